@@ -1,0 +1,145 @@
+#include "orva/core/engine.hpp"
+
+#include <array>
+#include <exception>
+
+#include "orva/text/utf8.hpp"
+
+namespace orva {
+namespace {
+
+constexpr std::array WAKE_WORDS{"hey orva", "hei orva", "hai orva", "orva", "hey jarvis", "hei jarvis", "hai jarvis",
+                                "jarvis"};
+
+constexpr std::size_t SHELL_PREVIEW_CHARS = 1200;
+
+// Maximal runs of ASCII letters; everything else separates them.
+std::vector<std::string_view> ascii_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    while (i < text.size()) {
+        while (i < text.size() && !is_letter(text[i]))
+            ++i;
+        const auto start = i;
+        while (i < text.size() && is_letter(text[i]))
+            ++i;
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+std::string error_text(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return e.what();
+    } catch (...) {
+        return "ralat tidak diketahui";
+    }
+}
+
+} // namespace
+
+ORVACore::ORVACore(std::filesystem::path project_root, std::optional<std::filesystem::path> data_root_in)
+    : root(std::move(project_root)), data_root(data_root_in.value_or(root)), settings(load_settings(root, data_root)),
+      db(data_root / "database" / "orva.db") {}
+
+std::string ORVACore::handle(std::string_view raw_text) {
+    // Invalid bytes become U+FFFD so that every layer below sees valid UTF-8.
+    const auto decoded = text::decode_lossy(raw_text);
+    const std::string line(text::trim(decoded));
+    if (line.empty())
+        return "";
+    db.add_message("user", line);
+
+    std::string command(text::trim_chars(line, " .!?"));
+    auto folded = text::fold(command);
+    for (std::string_view wake : WAKE_WORDS) {
+        if (!folded.starts_with(wake))
+            continue;
+        command = std::string(text::trim_left_chars(text::substr(command, wake.size()), " ,:-"));
+        folded = text::fold(command);
+        break;
+    }
+
+    std::string reply;
+    if (command.empty())
+        reply = "Ya, sila beri arahan.";
+    else if (pending)
+        reply = _handle_confirmation(folded);
+    else
+        reply = _route_commands(command);
+    db.add_message("assistant", reply);
+    return reply;
+}
+
+std::string ORVACore::_run(std::string_view name, std::string_view risk,
+                           const std::function<ActionResult()> &callback) {
+    ActionResult result;
+    try {
+        result = callback();
+    } catch (...) {
+        result = ActionResult::fail("Tindakan gagal dengan selamat: " + error_text(std::current_exception()));
+    }
+    db.add_audit(name, risk, result.success, std::string_view(result.message));
+    return result.message;
+}
+
+std::string ORVACore::_confirm(std::string description, std::string name, std::function<ActionResult()> callback) {
+    std::string reply = "PENGESAHAN DIPERLUKAN\n" + description + "\n" + CONFIRM_TAIL;
+    pending = PendingAction{std::move(description), std::move(callback), std::move(name)};
+    return reply;
+}
+
+std::string ORVACore::_confirm_shell(std::string_view engine, std::string_view command,
+                                     std::function<ActionResult()> callback, std::optional<std::string> description) {
+    std::string preview(command);
+    if (text::length(command) > SHELL_PREVIEW_CHARS)
+        preview = std::string(text::prefix(command, SHELL_PREVIEW_CHARS)) + "\n...";
+    const std::string label = description && !description->empty()
+                                  ? *description
+                                  : "Jalankan arahan " + std::string(engine) + " ini?";
+    return _confirm(label + "\n\n" + std::string(engine) + ":\n" + preview, "run_" + text::fold(engine),
+                    std::move(callback));
+}
+
+std::string ORVACore::_handle_confirmation(std::string_view folded) {
+    const auto tokens = ascii_words(folded);
+    auto any_in = [&](const auto &words) {
+        for (auto token : tokens)
+            if (words.contains(text::fold(token)))
+                return true;
+        return false;
+    };
+
+    if (any_in(NO)) {
+        const auto action = std::move(*pending);
+        pending.reset();
+        db.add_audit(action.audit_action, "critical", false, std::string_view("Dibatalkan pengguna"));
+        std::string reply = "Baik, tindakan dibatalkan. Tiada perubahan dibuat.";
+        if (held_) {
+            reply += "\n" + std::to_string(held_->commands.size()) + " arahan seterusnya turut dibatalkan.";
+            held_.reset();
+        }
+        return reply;
+    }
+    if (any_in(YES)) {
+        const auto action = std::move(*pending);
+        pending.reset();
+        auto held = std::move(held_);
+        held_.reset();
+        const auto result = action.callback();
+        db.add_audit(action.audit_action, "critical", result.success, std::string_view(result.message));
+        std::string reply = result.message;
+        if (held) {
+            for (const auto &line : route_numbered(held->commands, held->next_number, held->context))
+                reply += "\n" + line;
+        }
+        return reply;
+    }
+    return "Menunggu pengesahan: " + pending->description + "\n" + CONFIRM_TAIL;
+}
+
+} // namespace orva

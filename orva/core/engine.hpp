@@ -1,0 +1,81 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orva/actions/windows_actions.hpp"
+#include "orva/core/pending_action.hpp"
+#include "orva/core/settings.hpp"
+#include "orva/database/database.hpp"
+
+namespace orva {
+
+// Values that the commands of one line share; "browser" is the one that is read.
+using SequenceContext = std::map<std::string, std::string>;
+
+// The assistant's engine: turns one line of user text into one reply. The shell hands it
+// one line at a time, so it needs no lock of its own.
+class ORVACore {
+  public:
+    inline static const std::set<std::string, std::less<>> YES{"ok",     "ya",      "yes",     "buat",
+                                                               "okay",   "sahkan",  "confirm", "teruskan"};
+    inline static const std::set<std::string, std::less<>> NO{"no", "tak", "batal", "tidak", "cancel", "jangan"};
+
+    explicit ORVACore(std::filesystem::path project_root,
+                      std::optional<std::filesystem::path> data_root = std::nullopt);
+    virtual ~ORVACore() = default;
+
+    // The only entry point of a front end: the reply to show and speak (possibly empty).
+    virtual std::string handle(std::string_view raw_text);
+
+    // Run at once and audit; ask for confirmation; ask for confirmation of shell text.
+    std::string _run(std::string_view name, std::string_view risk, const std::function<ActionResult()> &callback);
+    std::string _confirm(std::string description, std::string name, std::function<ActionResult()> callback);
+    std::string _confirm_shell(std::string_view engine, std::string_view command,
+                               std::function<ActionResult()> callback,
+                               std::optional<std::string> description = std::nullopt);
+    std::string _handle_confirmation(std::string_view folded);
+
+    // Routing.
+    static std::vector<std::string> _split_commands(std::string_view command_text);
+    std::string _route_commands(std::string_view command_text);
+    std::string _route(std::string_view test_text, std::string_view typed, SequenceContext *context = nullptr);
+
+    // Social replies and help.
+    static std::optional<std::string> _greeting_reply(std::string_view test_text);
+    static std::optional<std::string> _conversation_reply(std::string_view text);
+    static std::string help_text();
+
+    // The answer for a line that no command row takes.
+    std::string _answer_question(std::string_view question);
+
+    std::filesystem::path root;
+    std::filesystem::path data_root;
+    Settings settings;
+    ORVADatabase db;
+    WindowsActions actions;
+    std::optional<PendingAction> pending;
+
+  private:
+    // Commands of a line that were postponed behind a confirmation, with the line's context.
+    struct HeldCommands {
+        std::vector<std::string> commands;
+        int next_number = 0;
+        SequenceContext context;
+    };
+
+    // Routes `commands` numbered from `first_number`; holds the rest when one asks to confirm.
+    std::vector<std::string> route_numbered(const std::vector<std::string> &commands, int first_number,
+                                            SequenceContext &context);
+    std::optional<HeldCommands> held_;
+};
+
+inline constexpr const char *CONFIRM_TAIL = "Taip \u2018sahkan\u2019 untuk teruskan atau \u2018batal\u2019.";
+
+} // namespace orva

@@ -1,0 +1,107 @@
+#include "orva/core/engine.hpp"
+
+#include "orva/text/regex.hpp"
+#include "orva/text/utf8.hpp"
+
+namespace orva {
+namespace {
+
+using text::Regex;
+using text::RegexFlags;
+
+const Regex &strong_connector() {
+    static const Regex re(R"(\s+(?:kemudian|selepas itu|lepas itu|seterusnya|dan kemudian|then|after that)\s+)",
+                          RegexFlags::CaseInsensitive);
+    return re;
+}
+
+const Regex &dan_before_verb() {
+    static const Regex re(R"(\s+dan\s+(?=(?:buka|open|lancarkan|cari|search|main|mainkan|putar|pasang|play|tutup|)"
+                          R"(close|ambil|padam|delete|salin|copy|pindah|move|tukar nama|rename|buat|cipta|create|)"
+                          R"(naikkan|turunkan|mute|shutdown|restart)\b))",
+                          RegexFlags::CaseInsensitive);
+    return re;
+}
+
+} // namespace
+
+std::vector<std::string> ORVACore::_split_commands(std::string_view command_text) {
+    auto pieces = strong_connector().split(command_text);
+    if (pieces.size() == 1)
+        pieces = dan_before_verb().split(command_text);
+    std::vector<std::string> commands;
+    for (auto piece : pieces) {
+        auto trimmed = text::trim_chars(piece, " ,");
+        if (!trimmed.empty())
+            commands.emplace_back(trimmed);
+    }
+    return commands;
+}
+
+std::string ORVACore::_route_commands(std::string_view command_text) {
+    const auto commands = _split_commands(command_text);
+    // Only separators were typed (",,"): nothing to route, so ask for a command as for an empty line.
+    if (commands.empty())
+        return "Ya, sila beri arahan.";
+    if (commands.size() == 1) {
+        SequenceContext context;
+        return _route(text::fold(commands.front()), commands.front(), &context);
+    }
+    SequenceContext context;
+    std::string reply;
+    for (const auto &line : route_numbered(commands, 1, context)) {
+        if (!reply.empty())
+            reply += '\n';
+        reply += line;
+    }
+    return reply;
+}
+
+std::vector<std::string> ORVACore::route_numbered(const std::vector<std::string> &commands, int first_number,
+                                                  SequenceContext &context) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const int number = first_number + static_cast<int>(i);
+        lines.push_back(std::to_string(number) + ". " + _route(text::fold(commands[i]), commands[i], &context));
+        if (!pending)
+            continue;
+        const auto remaining = commands.size() - i - 1;
+        if (remaining > 0) {
+            // The rest waits with the pending action and runs after a YES.
+            held_ = HeldCommands{{commands.begin() + static_cast<std::ptrdiff_t>(i) + 1, commands.end()},
+                                 number + 1, context};
+            lines.push_back(std::to_string(remaining) +
+                            " arahan seterusnya ditangguhkan sehingga tindakan ini disahkan.");
+        }
+        break;
+    }
+    return lines;
+}
+
+std::string ORVACore::_route(std::string_view test, std::string_view typed, SequenceContext *context_in) {
+    SequenceContext local;
+    SequenceContext &context = context_in ? *context_in : local;
+    (void)context;
+    if (test.empty())
+        return "Ya, saya mendengar. Apa yang boleh saya bantu?";
+
+    // Row 1-2: social replies come before everything else.
+    if (auto reply = _greeting_reply(test))
+        return *reply;
+    if (auto reply = _conversation_reply(test))
+        return *reply;
+
+    // Row 3: help.
+    static const Regex help(R"(\b(bantuan|help|apa boleh buat|fungsi)\b)");
+    if (help.contains_match(test))
+        return help_text();
+
+    // Rows 4-28: PC actions.
+
+    // Row 29: the planner hook.
+
+    // Row 30: answer as a question.
+    return _answer_question(typed);
+}
+
+} // namespace orva

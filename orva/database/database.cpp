@@ -1,0 +1,140 @@
+#include "orva/database/database.hpp"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <ctime>
+
+namespace orva {
+namespace {
+
+constexpr int BUSY_TIMEOUT_MS = 10'000;
+
+SQLite::Database connect(const std::filesystem::path &path) {
+    return SQLite::Database(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, BUSY_TIMEOUT_MS);
+}
+
+constexpr const char *SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS messages (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    created_at TEXT NOT NULL,
+    role TEXT NOT NULL,
+    content TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS audit_log (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    created_at TEXT NOT NULL,
+    action TEXT NOT NULL,
+    risk TEXT NOT NULL,
+    success INTEGER NOT NULL,
+    details TEXT NOT NULL
+);
+)sql";
+
+void bind_text(SQLite::Statement &statement, int index, std::string_view text) {
+    statement.bind(index, text.data(), static_cast<int>(text.size()));
+}
+
+} // namespace
+
+std::string local_timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
+    return buffer;
+}
+
+std::string spaced_json(const nlohmann::ordered_json &value) {
+    if (value.is_object()) {
+        std::string out = "{";
+        bool first = true;
+        for (const auto &[key, item] : value.items()) {
+            if (!first)
+                out += ", ";
+            first = false;
+            out += nlohmann::ordered_json(key).dump();
+            out += ": ";
+            out += spaced_json(item);
+        }
+        return out + "}";
+    }
+    if (value.is_array()) {
+        std::string out = "[";
+        bool first = true;
+        for (const auto &item : value) {
+            if (!first)
+                out += ", ";
+            first = false;
+            out += spaced_json(item);
+        }
+        return out + "]";
+    }
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+ORVADatabase::ORVADatabase(std::filesystem::path path) : path_(std::move(path)) {
+    if (path_.has_parent_path())
+        std::filesystem::create_directories(path_.parent_path());
+    auto db = connect(path_);
+    db.exec(SCHEMA);
+}
+
+void ORVADatabase::add_message(std::string_view role, std::string_view content) {
+    std::lock_guard guard(_lock);
+    auto db = connect(path_);
+    SQLite::Statement insert(db, "INSERT INTO messages (created_at, role, content) VALUES (?, ?, ?)");
+    const auto now = local_timestamp();
+    bind_text(insert, 1, now);
+    bind_text(insert, 2, role);
+    bind_text(insert, 3, content);
+    insert.exec();
+}
+
+void ORVADatabase::add_audit(std::string_view action, std::string_view risk, bool success,
+                             std::string_view details) {
+    std::lock_guard guard(_lock);
+    auto db = connect(path_);
+    SQLite::Statement insert(
+        db, "INSERT INTO audit_log (created_at, action, risk, success, details) VALUES (?, ?, ?, ?, ?)");
+    const auto now = local_timestamp();
+    bind_text(insert, 1, now);
+    bind_text(insert, 2, action);
+    bind_text(insert, 3, risk);
+    insert.bind(4, success ? 1 : 0);
+    bind_text(insert, 5, details);
+    insert.exec();
+}
+
+void ORVADatabase::add_audit(std::string_view action, std::string_view risk, bool success,
+                             const nlohmann::ordered_json &details) {
+    add_audit(action, risk, success, std::string_view(spaced_json(details)));
+}
+
+std::vector<MessageRow> ORVADatabase::recent_messages(int limit) const {
+    auto db = connect(path_);
+    SQLite::Statement query(db, "SELECT role, content FROM messages ORDER BY id DESC LIMIT ?");
+    query.bind(1, limit);
+    std::vector<MessageRow> rows;
+    while (query.executeStep())
+        rows.push_back({query.getColumn("role").getString(), query.getColumn("content").getString()});
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<AuditRow> ORVADatabase::recent_audit(int limit) const {
+    auto db = connect(path_);
+    SQLite::Statement query(
+        db, "SELECT id, created_at, action, risk, success, details FROM audit_log ORDER BY id DESC LIMIT ?");
+    query.bind(1, limit);
+    std::vector<AuditRow> rows;
+    while (query.executeStep()) {
+        rows.push_back({query.getColumn("id").getInt64(), query.getColumn("created_at").getString(),
+                        query.getColumn("action").getString(), query.getColumn("risk").getString(),
+                        query.getColumn("success").getInt64(), query.getColumn("details").getString()});
+    }
+    return rows;
+}
+
+} // namespace orva

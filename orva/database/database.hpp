@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace orva {
+
+struct MessageRow {
+    std::string role;
+    std::string content;
+};
+
+struct AuditRow {
+    std::int64_t id = 0;
+    std::string created_at;
+    std::string action;
+    std::string risk;
+    std::int64_t success = 0;
+    std::string details;
+};
+
+// The conversation and the audit log in one SQLite file. Every operation opens its own
+// connection and closes it before returning, so nothing needs closing and no connection is
+// shared between threads. Errors are not caught here; they reach the caller.
+class ORVADatabase {
+  public:
+    explicit ORVADatabase(std::filesystem::path path);
+
+    void add_message(std::string_view role, std::string_view content);
+    void add_audit(std::string_view action, std::string_view risk, bool success, std::string_view details);
+    // A map of details is stored as its JSON text with non-ASCII characters kept as themselves.
+    void add_audit(std::string_view action, std::string_view risk, bool success,
+                   const nlohmann::ordered_json &details);
+
+    std::vector<MessageRow> recent_messages(int limit = 12) const;
+    std::vector<AuditRow> recent_audit(int limit = 50) const;
+
+    const std::filesystem::path &path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+    std::mutex _lock;
+};
+
+// JSON text with ", " between items and ": " after keys, non-ASCII written as itself.
+std::string spaced_json(const nlohmann::ordered_json &value);
+
+// Local time in the form YYYY-MM-DDTHH:MM:SS.
+std::string local_timestamp();
+
+} // namespace orva

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace orva::platform {
+
+std::optional<std::string> get_env(const std::string &name);
+std::filesystem::path home_dir();
+// Where the program keeps what it writes: $XDG_DATA_HOME (else ~/.local/share) on Linux,
+// %LOCALAPPDATA% on Windows.
+std::filesystem::path local_app_data_dir();
+
+} // namespace orva::platform
+
+namespace orva::platform {
+// The running program's own file.
+std::filesystem::path executable_path();
+} // namespace orva::platform

@@ -1,0 +1,238 @@
+#include "orva/text/utf8.hpp"
+
+#include <unicode/unistr.h>
+#include <unicode/uchar.h>
+
+namespace orva::text {
+namespace {
+
+// Length of the valid sequence starting at `i`, or 0 when the bytes there are not valid UTF-8.
+std::size_t valid_sequence_length(std::string_view s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80)
+        return 1;
+    auto cont = [&](std::size_t k) {
+        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    };
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (!cont(1) || !cont(2))
+            return 0;
+        const auto b1 = static_cast<unsigned char>(s[i + 1]);
+        if (b0 == 0xE0 && b1 < 0xA0)
+            return 0; // overlong
+        if (b0 == 0xED && b1 > 0x9F)
+            return 0; // surrogate
+        return 3;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3))
+            return 0;
+        const auto b1 = static_cast<unsigned char>(s[i + 1]);
+        if (b0 == 0xF0 && b1 < 0x90)
+            return 0;
+        if (b0 == 0xF4 && b1 > 0x8F)
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+char32_t decode_at(std::string_view s, std::size_t i, std::size_t len) {
+    const auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
+    switch (len) {
+    case 1:
+        return b(0);
+    case 2:
+        return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3:
+        return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    default:
+        return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    }
+}
+
+// Byte length of the code point that starts at `i` in text already known to be valid.
+std::size_t step(std::string_view s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    std::size_t n = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+    return std::min(n, s.size() - i);
+}
+
+std::size_t byte_offset(std::string_view s, std::size_t code_points) {
+    std::size_t i = 0;
+    while (code_points > 0 && i < s.size()) {
+        i += step(s, i);
+        --code_points;
+    }
+    return i;
+}
+
+bool in_set(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
+
+} // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto n = valid_sequence_length(bytes, i);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string decode_lossy(std::string_view bytes) {
+    if (is_valid_utf8(bytes))
+        return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto n = valid_sequence_length(bytes, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(bytes.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::size_t length(std::string_view text) {
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+std::string_view prefix(std::string_view text, std::size_t count) {
+    return text.substr(0, byte_offset(text, count));
+}
+
+std::string_view substr(std::string_view text, std::size_t start, std::size_t count) {
+    const auto from = byte_offset(text, start);
+    auto rest = text.substr(from);
+    if (count == std::string_view::npos)
+        return rest;
+    return rest.substr(0, byte_offset(rest, count));
+}
+
+std::string encode(char32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+std::u32string to_u32(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto n = valid_sequence_length(text, i);
+        if (n == 0) {
+            out += U'\uFFFD';
+            ++i;
+        } else {
+            out += decode_at(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string from_u32(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text)
+        out += encode(c);
+    return out;
+}
+
+bool is_unicode_space(char32_t c) {
+    if (c < 0x80)
+        return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
+    return u_isUWhiteSpace(static_cast<UChar32>(c)) || c == 0x85;
+}
+
+std::string_view trim(std::string_view text) {
+    auto s = to_u32(text);
+    std::size_t first = 0, last = s.size();
+    while (first < last && is_unicode_space(s[first]))
+        ++first;
+    while (last > first && is_unicode_space(s[last - 1]))
+        --last;
+    return substr(text, first, last - first);
+}
+
+std::string_view trim_left_chars(std::string_view text, std::string_view chars) {
+    const auto set = to_u32(chars);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto n = valid_sequence_length(text, i);
+        if (n == 0 || !in_set(set, decode_at(text, i, n)))
+            break;
+        i += n;
+    }
+    return text.substr(i);
+}
+
+std::string_view trim_chars(std::string_view text, std::string_view chars) {
+    const auto set = to_u32(chars);
+    text = trim_left_chars(text, chars);
+    // Walk back over whole code points.
+    std::size_t end = text.size();
+    while (end > 0) {
+        std::size_t start = end - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+            --start;
+        const auto n = valid_sequence_length(text, start);
+        if (n != end - start || !in_set(set, decode_at(text, start, n)))
+            break;
+        end = start;
+    }
+    return text.substr(0, end);
+}
+
+bool starts_with(std::string_view text, std::string_view head) { return text.starts_with(head); }
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+std::string fold(std::string_view text) {
+    bool ascii = true;
+    for (unsigned char c : text) {
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        std::string out(text);
+        for (auto &c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    u.foldCase(U_FOLD_CASE_DEFAULT);
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+} // namespace orva::text
