@@ -2,6 +2,6 @@
 
 namespace orva {
 
-WindowsActions::WindowsActions() = default;
+WindowsActions::WindowsActions(ActionsConfig config) : config_(std::move(config)) {}
 
 } // namespace orva

@@ -1,14 +1,86 @@
 #pragma once
 
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "orva/actions/action_result.hpp"
 
 namespace orva {
 
+// Where the facade reaches outside services; defaults are the public addresses.
+struct ActionsConfig {
+    std::string youtube_base_url = "https://www.youtube.com";
+};
+
+// (allowed, reason); the reason is empty when allowed.
+using Verdict = std::pair<bool, std::string>;
+
 // The facade through which every operation on the PC runs. Each operation returns an
-// ActionResult; expected failures are results, not exceptions.
+// ActionResult; expected failures are results, not exceptions. The implementation is split
+// by topic: paths.cpp, files.cpp, shell.cpp, apps.cpp, web.cpp, youtube.cpp, system.cpp.
 class WindowsActions {
   public:
-    WindowsActions();
+    explicit WindowsActions(ActionsConfig config = {});
+
+    // Paths and safety rules.
+    std::filesystem::path resolve_user_path(std::string_view raw) const;
+    Verdict validate_mutation(const std::filesystem::path &path, bool require_exists = true) const;
+    Verdict validate_deletion(const std::filesystem::path &path) const;
+    std::filesystem::path _destination(const std::filesystem::path &source,
+                                       const std::filesystem::path &destination) const;
+    std::string deletion_summary(const std::filesystem::path &path) const;
+    static const std::vector<std::filesystem::path> &PROTECTED_ROOTS();
+
+    // Files.
+    ActionResult create_folder(const std::filesystem::path &path);
+    ActionResult create_file(const std::filesystem::path &path);
+    ActionResult copy_path(const std::filesystem::path &source, const std::filesystem::path &destination);
+    ActionResult move_path(const std::filesystem::path &source, const std::filesystem::path &destination);
+    ActionResult rename_path(const std::filesystem::path &source, std::string_view new_name);
+    ActionResult recycle(const std::filesystem::path &path);
+    ActionResult search_files(std::string_view term, int limit = 20);
+    std::vector<std::filesystem::path> available_drives() const;
+
+    // Applications, browsers and web targets.
+    ActionResult open_app(std::string_view name);
+    std::optional<ActionResult> _open_start_app(std::string_view query);
+    ActionResult open_path(const std::filesystem::path &path);
+    ActionResult close_app(std::string_view name);
+    ActionResult web_search(std::string_view query);
+    static std::string resolve_web_target(std::string_view target);
+    static std::optional<std::filesystem::path> _find_browser(std::string_view browser);
+    ActionResult open_in_browser(std::string_view target, std::string_view browser);
+    ActionResult open_website(std::string_view target);
+    ActionResult youtube_search(std::string_view query, std::optional<std::string> browser = std::nullopt);
+    static std::optional<std::string> _extract_youtube_video_id(std::string_view html);
+    ActionResult youtube_play(std::string_view query, std::optional<std::string> browser = std::nullopt);
+
+    // System status and control.
+    ActionResult system_status();
+    ActionResult screenshot();
+    static bool is_admin();
+    ActionResult access_status();
+    ActionResult shutdown(int minutes = 0);
+    ActionResult restart(int minutes = 0);
+    ActionResult cancel_shutdown();
+    ActionResult lock_pc();
+    ActionResult volume(std::string_view direction, int steps = 3);
+
+    // Shell text.
+    ActionResult run_powershell(std::string_view script, int timeout_seconds = 120);
+    ActionResult run_cmd(std::string_view command, int timeout_seconds = 120);
+    static std::string _clean_process_output(std::string_view value, std::size_t limit = 5000);
+
+    const ActionsConfig &config() const { return config_; }
+
+  private:
+    ActionsConfig config_;
 };
 
 } // namespace orva
