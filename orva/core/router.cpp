@@ -81,7 +81,7 @@ std::vector<std::string> ORVACore::route_numbered(const std::vector<std::string>
 std::string ORVACore::_route(std::string_view test, std::string_view typed, SequenceContext *context_in) {
     SequenceContext local;
     SequenceContext &context = context_in ? *context_in : local;
-    (void)context;
+    (void)context; // read by the media rows
     if (test.empty())
         return "Ya, saya mendengar. Apa yang boleh saya bantu?";
 
@@ -96,7 +96,55 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     if (help.contains_match(test))
         return help_text();
 
-    // Rows 4-28: PC actions.
+    // Row 4: access status.
+
+    // Row 5: PowerShell text.
+
+    // Row 6: CMD text.
+
+    // Row 7: open in a named browser.
+
+    // Row 8: play music or a video.
+
+    // Row 9: search the video site.
+
+    // Row 10: open a site, a path or an application.
+
+    // Row 11: close an application.
+
+    // Row 12: system status.
+
+    // Row 13: screenshot.
+
+    // Row 14: web search.
+
+    // Row 15: file search.
+
+    // Row 16: create a folder.
+
+    // Row 17: create a file.
+
+    // Row 18: copy.
+
+    // Row 19: move.
+
+    // Row 20: rename.
+
+    // Row 21: delete to the recycle bin.
+
+    // Row 22: cancel a shutdown.
+
+    // Row 23: shutdown.
+
+    // Row 24: restart.
+
+    // Row 25: lock.
+
+    // Row 26: mute.
+
+    // Row 27: volume up.
+
+    // Row 28: volume down.
 
     // Row 29: the planner hook.
 
