@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "orva/text/utf8.hpp"
+
+namespace {
+
+namespace text = orva::text;
+
+TEST(Utf8, LengthAndCutsCountCodePoints) {
+    EXPECT_EQ(text::length("Straße"), 6u);
+    EXPECT_EQ(text::length("😀a"), 2u);
+    EXPECT_EQ(text::prefix("Straße", 5), "Straß");
+    EXPECT_EQ(text::prefix("ab", 10), "ab");
+    EXPECT_EQ(text::substr("ağbç", 1, 2), "ğb");
+    EXPECT_EQ(text::substr("ağbç", 3), "ç");
+    EXPECT_EQ(text::substr("ab", 5), "");
+}
+
+TEST(Utf8, InvalidBytesAreReplacedValidTextUnchanged) {
+    struct Case {
+        std::string in, out;
+    };
+    const std::string r = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"biasa", "biasa"},
+        {"caf\xc3\xa9", "café"},
+        {"a\xffz", "a" + r + "z"},
+        {"\xc3", r},                      // cut sequence
+        {"\xc0\xaf", r + r},              // overlong
+        {"\xed\xa0\x80", r + r + r},      // surrogate
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(text::decode_lossy(c.in), c.out) << c.in;
+        EXPECT_TRUE(text::is_valid_utf8(text::decode_lossy(c.in)));
+    }
+}
+
+TEST(Utf8, TrimsUnicodeWhitespaceAndGivenCharacters) {
+    EXPECT_EQ(text::trim("\u00a0\u3000 hai \t\n"), "hai");
+    EXPECT_EQ(text::trim("   "), "");
+    EXPECT_EQ(text::trim_chars("..hai orva!?", " .!?"), "hai orva");
+    EXPECT_EQ(text::trim_chars("«petikan»", "«»"), "petikan");
+    EXPECT_EQ(text::trim_left_chars(", : - buka", " ,:-"), "buka");
+}
+
+TEST(Utf8, FoldIsFullUnicodeCaseFolding) {
+    EXPECT_EQ(text::fold("STATUS SISTEM"), "status sistem");
+    EXPECT_EQ(text::fold("Straße"), "strasse");
+    EXPECT_EQ(text::fold("ΣΊΣΥΦΟΣ"), "σίσυφοσ");
+    EXPECT_EQ(text::fold("İ"), "i\u0307");
+}
+
+} // namespace
