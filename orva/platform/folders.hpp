@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+
+namespace orva::platform {
+
+// The user's own folders. On Linux these are the XDG user folders as user-dirs.dirs names them,
+// else the English names under home.
+enum class UserFolder { Desktop, Downloads, Documents, Pictures, Music, Videos };
+std::filesystem::path user_folder(UserFolder folder);
+
+// The process's working folder; home when it cannot be read (it was removed under us).
+std::filesystem::path working_dir();
+// $TMPDIR when it names an absolute folder, else /tmp.
+std::filesystem::path temp_dir();
+
+// Whether anything is at the path; a link counts even when its target is gone. A query that
+// fails counts as nothing there.
+bool exists(const std::filesystem::path &path);
+// A regular file / a folder, following links.
+bool is_file(const std::filesystem::path &path);
+bool is_dir(const std::filesystem::path &path);
+
+// The absolute form with "." and ".." removed and links followed for the part that exists; a
+// tail that does not exist stays as written. No trailing separator except on the root.
+std::filesystem::path canonical_form(const std::filesystem::path &path);
+
+} // namespace orva::platform

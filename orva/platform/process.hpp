@@ -1,0 +1,106 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orva::platform {
+
+// What a child left behind. Output is raw bytes; decoding is the caller's business.
+struct ProcessOutput {
+    // The exit status; a child ended by a signal reports 128 + the signal number, as shells do.
+    int exit_code = -1;
+    // The time limit passed and the child's process group was killed.
+    bool timed_out = false;
+    std::string out;
+    std::string err;
+};
+
+struct ProcessOptions {
+    // false: standard output and error go to /dev/null.
+    bool capture = true;
+    // Bytes kept per stream; the rest is drained and dropped.
+    std::size_t max_capture_bytes = std::numeric_limits<std::size_t>::max();
+};
+
+// One child process, started from an argument vector (never a shell line) with standard input
+// closed. Its standard output and standard error are captured separately and drained together,
+// so a talkative child never stalls on a full pipe. The child leads its own process group, and
+// kill/terminate/time-outs reach the whole group, so nothing it started lingers on our pipes.
+// Destroying a Process that still runs kills its group and reaps it.
+class Process {
+  public:
+    using Options = ProcessOptions;
+
+    // Starts argv[0], looked up on PATH when it has no slash. Absent when it cannot start; then
+    // *error (when given) holds the system's description, e.g. "No such file or directory: pwsh".
+    static std::optional<Process> start(const std::vector<std::string> &argv, std::string *error = nullptr,
+                                        Options options = {});
+    static std::optional<Process> start(const std::vector<std::string> &argv, Options options) {
+        return start(argv, nullptr, options);
+    }
+
+    // Starts argv in a session of its own with every stream on /dev/null, so it outlives us and
+    // never writes into our terminal. Reaped in the background. false (and *error) when it cannot start.
+    static bool start_detached(const std::vector<std::string> &argv, std::string *error = nullptr);
+
+    Process(Process &&other) noexcept;
+    Process &operator=(Process &&other) noexcept;
+    Process(const Process &) = delete;
+    Process &operator=(const Process &) = delete;
+    ~Process();
+
+    // Drains both streams until the child exits. When `limit` passes first, kills the group and
+    // returns with timed_out set. Output that grandchildren write after the child exits is not
+    // waited for.
+    ProcessOutput wait(std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+    // Whether the child has not exited yet (reaps it when it has).
+    bool running();
+    // SIGTERM / SIGKILL to the child's whole process group; no effect once it has been reaped.
+    void terminate();
+    void kill();
+
+    int pid() const { return pid_; }
+
+  private:
+    Process() = default;
+    void signal_group(int signal) const;
+    bool reap(bool block);
+    void close_fds();
+    void release();
+
+    int pid_ = -1;
+    int pidfd_ = -1;
+    int out_fd_ = -1;
+    int err_fd_ = -1;
+    bool reaped_ = false;
+    int status_ = 0;
+    std::size_t max_capture_bytes_ = std::numeric_limits<std::size_t>::max();
+    ProcessOutput collected_;
+};
+
+// Start, wait and collect in one call.
+struct RunResult {
+    bool started = false;
+    std::string start_error; // the system's description when the start failed
+    bool timed_out = false;
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+
+    bool ok() const { return started && !timed_out && exit_code == 0; }
+};
+RunResult run(const std::vector<std::string> &argv, std::optional<std::chrono::milliseconds> limit = std::nullopt,
+              Process::Options options = {});
+
+// The executable that `name` would start: a name with a slash is taken as a path; otherwise the
+// first executable regular file of that name in the PATH folders. Absent when there is none.
+std::optional<std::filesystem::path> find_executable(std::string_view name);
+
+} // namespace orva::platform

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+
+#include "orva/platform/process.hpp"
+
+using namespace std::chrono_literals;
+using orva::platform::Process;
+using orva::platform::run;
+
+namespace {
+
+// Alive and not a zombie waiting for whoever inherited it.
+bool pid_alive(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const auto paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
+}
+
+} // namespace
+
+TEST(Process, CapturesBothStreamsSeparatelyWithExitCode) {
+    auto r = run({"/bin/sh", "-c", "printf out; printf err >&2; exit 3"});
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.out, "out");
+    EXPECT_EQ(r.err, "err");
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_FALSE(r.ok());
+}
+
+TEST(Process, ArgumentsAreNeverReadByAShell) {
+    const std::string tricky = "a b; echo injected $(id) 'q' \"dq\" *";
+    auto r = run({"printf", "%s", tricky});
+    ASSERT_TRUE(r.ok()) << r.start_error << r.err;
+    EXPECT_EQ(r.out, tricky);
+}
+
+TEST(Process, TalkativeChildWritingBothStreamsDoesNotStall) {
+    // Far more than a pipe buffer on each stream, interleaved.
+    auto r = run({"/bin/sh", "-c",
+                  "i=0; while [ $i -lt 2000 ]; do "
+                  "printf '%0100d\\n' $i; printf '%0100d\\n' $i >&2; i=$((i+1)); done"},
+                 30s);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.out.size(), 2000u * 101);
+    EXPECT_EQ(r.err.size(), 2000u * 101);
+}
+
+TEST(Process, CaptureCapKeepsDrainingWithoutStalling) {
+    Process::Options options;
+    options.max_capture_bytes = 10;
+    auto r = run({"/bin/sh", "-c", "head -c 1000000 /dev/zero"}, 30s, options);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.out.size(), 10u);
+}
+
+TEST(Process, StandardInputIsClosed) {
+    auto r = run({"cat"}, 10s);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(Process, TimeLimitKillsTheWholeGroup) {
+    const auto marker = std::filesystem::temp_directory_path() / ("orva-grandchild-" + std::to_string(::getpid()));
+    const auto start = std::chrono::steady_clock::now();
+    // The shell starts a grandchild that would outlive a kill of the shell alone.
+    auto r = run({"/bin/sh", "-c", "sleep 30 & echo $! > '" + marker.string() + "'; wait"}, 300ms);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(r.started);
+    EXPECT_TRUE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 128 + SIGKILL);
+    EXPECT_LT(took, 10s);
+    std::ifstream in(marker);
+    int grandchild = 0;
+    in >> grandchild;
+    std::filesystem::remove(marker);
+    ASSERT_GT(grandchild, 0);
+    // The grandchild was in the group; give the kernel a moment to take it down.
+    for (int i = 0; i < 100 && pid_alive(grandchild); ++i)
+        std::this_thread::sleep_for(10ms);
+    // It is our grandchild's child, not ours, so once killed init reaps it.
+    EXPECT_FALSE(pid_alive(grandchild));
+}
+
+TEST(Process, ChildExitIsNotHeldUpByABackgroundGrandchildOnThePipes) {
+    const auto start = std::chrono::steady_clock::now();
+    auto r = run({"/bin/sh", "-c", "sleep 5 & echo done"}, 30s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.out, "done\n");
+}
+
+TEST(Process, StartFailureCarriesTheSystemsDescription) {
+    std::string error;
+    auto p = Process::start({"orva-no-such-program-xyz"}, &error);
+    EXPECT_FALSE(p.has_value());
+    EXPECT_EQ(error, "No such file or directory: orva-no-such-program-xyz");
+    auto r = run({"orva-no-such-program-xyz"});
+    EXPECT_FALSE(r.started);
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.start_error.empty());
+}
+
+TEST(Process, TerminateAndKillReachARunningChild) {
+    for (int signal : {SIGTERM, SIGKILL}) {
+        auto p = Process::start({"sleep", "30"});
+        ASSERT_TRUE(p.has_value());
+        EXPECT_TRUE(p->running());
+        signal == SIGTERM ? p->terminate() : p->kill();
+        auto out = p->wait(10s);
+        EXPECT_FALSE(out.timed_out);
+        EXPECT_EQ(out.exit_code, 128 + signal);
+        EXPECT_FALSE(p->running());
+    }
+}
+
+TEST(Process, DestroyingARunningProcessKillsIt) {
+    int pid = 0;
+    {
+        auto p = Process::start({"sleep", "30"});
+        ASSERT_TRUE(p.has_value());
+        pid = p->pid();
+    }
+    EXPECT_FALSE(pid_alive(pid));
+}
+
+TEST(Process, DetachedStartRunsOnItsOwnWithOutputDiscarded) {
+    const auto marker = std::filesystem::temp_directory_path() / ("orva-detached-" + std::to_string(::getpid()));
+    std::filesystem::remove(marker);
+    ASSERT_TRUE(Process::start_detached({"/bin/sh", "-c", "echo noise; echo noise >&2; echo $$ > '" +
+                                                              marker.string() + "'; sleep 0.2"}));
+    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(std::filesystem::exists(marker));
+    std::filesystem::remove(marker);
+
+    std::string error;
+    EXPECT_FALSE(Process::start_detached({"orva-no-such-program-xyz"}, &error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos);
+}
+
+TEST(Process, FindExecutableFollowsPath) {
+    const auto dir = std::filesystem::temp_directory_path() / ("orva-path-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto tool = dir / "orva-tool";
+    const auto plain = dir / "orva-plain";
+    std::ofstream(tool) << "#!/bin/sh\n";
+    std::ofstream(plain) << "text\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(dir / "orva-folder");
+
+    const std::string old_path = std::getenv("PATH");
+    ::setenv("PATH", (dir.string() + ":" + old_path).c_str(), 1);
+    EXPECT_EQ(orva::platform::find_executable("orva-tool"), tool);
+    EXPECT_FALSE(orva::platform::find_executable("orva-plain"));  // not executable
+    EXPECT_FALSE(orva::platform::find_executable("orva-folder")); // not a file
+    EXPECT_FALSE(orva::platform::find_executable("orva-missing"));
+    EXPECT_FALSE(orva::platform::find_executable(""));
+    EXPECT_EQ(orva::platform::find_executable(tool.string()), tool);
+    ::setenv("PATH", old_path.c_str(), 1);
+    std::filesystem::remove_all(dir);
+}
