@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orva::test {
+
+// Runs the real orva-cli with --json on the given roots, feeding one line per input and
+// returning one decoded reply (or "error: ..." for an error object) per line.
+struct CliRun {
+    std::filesystem::path project_root;
+    std::filesystem::path data_root;
+    std::map<std::string, std::string> environment; // added to (or replacing) the inherited one
+};
+
+std::vector<std::string> run_cli_json(const CliRun &run, const std::vector<std::string> &lines);
+
+} // namespace orva::test
