@@ -1,0 +1,117 @@
+#include "orva/net/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+#include "orva/text/utf8.hpp"
+
+namespace orva::net {
+namespace {
+
+void global_init() {
+    // curl_global_init is not thread-safe; do it once for the whole process.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t on_body(char *data, size_t size, size_t count, void *user) {
+    static_cast<std::string *>(user)->append(data, size * count);
+    return size * count;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (auto &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+size_t on_header(char *data, size_t size, size_t count, void *user) {
+    auto &headers = *static_cast<std::map<std::string, std::string> *>(user);
+    const std::string_view line(data, size * count);
+    // A redirect starts a new header block; keep only the final response's headers.
+    if (line.starts_with("HTTP/")) {
+        headers.clear();
+        return size * count;
+    }
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos)
+        headers[lower(text::trim(line.substr(0, colon)))] = std::string(text::trim(line.substr(colon + 1)));
+    return size * count;
+}
+
+struct CurlDeleter {
+    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+std::string HttpResponse::text() const { return text::decode_lossy(body); }
+
+HttpResponse fetch(const HttpRequest &request) {
+    global_init();
+    HttpResponse response;
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        response.error = "libcurl tidak dapat dimulakan";
+        return response;
+    }
+    curl_slist *list = nullptr;
+    for (const auto &[name, value] : request.headers) {
+        const auto line = name + ": " + value;
+        if (auto *next = curl_slist_append(list, line.c_str()))
+            list = next;
+    }
+    std::unique_ptr<curl_slist, SlistDeleter> headers(list);
+
+    CURL *c = curl.get();
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // worker threads: no SIGALRM for DNS time-outs
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""); // every encoding this libcurl can decode
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
+    if (request.body) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body->data());
+    }
+    if (request.method != "GET" && !(request.method == "POST" && request.body))
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+
+    const CURLcode code = curl_easy_perform(c);
+    if (code != CURLE_OK) {
+        response.timed_out = code == CURLE_OPERATION_TIMEDOUT;
+        response.error = error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
+        response.body.clear();
+        response.headers.clear();
+        return response;
+    }
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+    if (char *url = nullptr; curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+        response.final_url = url;
+    return response;
+}
+
+HttpResponse get(std::string url, std::vector<std::pair<std::string, std::string>> headers,
+                 std::chrono::milliseconds timeout) {
+    HttpRequest request;
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    request.timeout = timeout;
+    return fetch(request);
+}
+
+} // namespace orva::net

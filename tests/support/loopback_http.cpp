@@ -1,0 +1,139 @@
+#include "loopback_http.hpp"
+
+#include <httplib.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace orva::test {
+
+struct LoopbackHttpServer::Impl {
+    httplib::Server server;
+    std::thread thread;
+    mutable std::mutex mutex;
+    std::condition_variable stopping_cv;
+    bool stopping = false;
+    std::vector<Request> seen;
+    std::map<std::string, Handler> routes;
+
+    // Waits up to `duration`; false when the server is stopping.
+    bool pause(std::chrono::milliseconds duration) {
+        std::unique_lock lock(mutex);
+        return !stopping_cv.wait_for(lock, duration, [&] { return stopping; });
+    }
+
+    Request record(const httplib::Request &req) {
+        Request r;
+        r.method = req.method;
+        r.path = req.path;
+        for (const auto &[k, v] : req.params)
+            r.params.emplace(k, v);
+        for (const auto &[k, v] : req.headers) {
+            std::string name = k;
+            for (auto &c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            r.headers[name] = v;
+        }
+        r.body = req.body;
+        std::lock_guard lock(mutex);
+        seen.push_back(r);
+        return r;
+    }
+
+    void dispatch(const httplib::Request &req, httplib::Response &res) {
+        const auto request = record(req);
+        Handler handler;
+        {
+            std::lock_guard lock(mutex);
+            if (auto it = routes.find(req.path); it != routes.end())
+                handler = it->second;
+        }
+        if (!handler) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        const auto reply = handler(request);
+        res.status = reply.status;
+        for (const auto &[k, v] : reply.headers)
+            res.set_header(k, v);
+        if (reply.drip_count <= 0) {
+            res.set_content(reply.body, reply.content_type);
+            return;
+        }
+        auto sent = std::make_shared<int>(0);
+        res.set_chunked_content_provider(reply.content_type, [this, reply, sent](size_t, httplib::DataSink &sink) {
+            if (*sent >= reply.drip_count || !pause(reply.drip_interval)) {
+                sink.done();
+                return true;
+            }
+            ++*sent;
+            return sink.write(reply.body.data(), reply.body.size());
+        });
+    }
+};
+
+LoopbackHttpServer::LoopbackHttpServer() : impl_(std::make_unique<Impl>()) {
+    auto handler = [this](const httplib::Request &req, httplib::Response &res) { impl_->dispatch(req, res); };
+    impl_->server.Get(".*", handler);
+    impl_->server.Post(".*", handler);
+    impl_->server.Put(".*", handler);
+    impl_->server.Delete(".*", handler);
+    port_ = impl_->server.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0)
+        throw std::runtime_error("loopback server: cannot bind 127.0.0.1");
+    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+    // stop() is a no-op until the accept loop runs, so do not hand out a server before it does.
+    while (!impl_->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->stopping_cv.notify_all();
+    impl_->server.stop();
+    if (impl_->thread.joinable())
+        impl_->thread.join();
+}
+
+std::string LoopbackHttpServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void LoopbackHttpServer::on(const std::string &path, Handler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->routes[path] = std::move(handler);
+}
+
+void LoopbackHttpServer::serve(const std::string &path, std::string body, int status, std::string content_type) {
+    on(path, [=](const Request &) { return Reply{status, body, content_type, {}}; });
+}
+
+void LoopbackHttpServer::redirect(const std::string &path, std::string location, int status) {
+    on(path, [=](const Request &) { return Reply{status, "", "text/plain", {{"Location", location}}}; });
+}
+
+void LoopbackHttpServer::drip(const std::string &path, std::string chunk, std::chrono::milliseconds interval,
+                              int count) {
+    on(path, [=](const Request &) {
+        Reply reply{200, chunk, "text/html; charset=utf-8", {}};
+        reply.drip_count = count;
+        reply.drip_interval = interval;
+        return reply;
+    });
+}
+
+void LoopbackHttpServer::stall(const std::string &path, std::chrono::milliseconds duration) {
+    on(path, [this, duration](const Request &) {
+        impl_->pause(duration);
+        return Reply{200, "late", "text/plain", {}};
+    });
+}
+
+std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->seen;
+}
+
+} // namespace orva::test

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace orva::test {
+
+// A real HTTP server on 127.0.0.1 with a port the system picks, for tests that talk to
+// outside services. Routes are exact paths; a path nobody set answers 404.
+class LoopbackHttpServer {
+  public:
+    struct Request {
+        std::string method;
+        std::string path;
+        std::multimap<std::string, std::string> params; // decoded query and form parameters
+        std::map<std::string, std::string> headers;     // names in lower case
+        std::string body;
+    };
+    struct Reply {
+        int status = 200;
+        std::string body;
+        std::string content_type = "text/html; charset=utf-8";
+        std::map<std::string, std::string> headers;
+        // When set, the body is sent as `drip_count` chunks of `body`, one every `drip_interval`.
+        int drip_count = 0;
+        std::chrono::milliseconds drip_interval{0};
+    };
+    using Handler = std::function<Reply(const Request &)>;
+
+    LoopbackHttpServer();
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer &) = delete;
+    LoopbackHttpServer &operator=(const LoopbackHttpServer &) = delete;
+
+    // "http://127.0.0.1:PORT", without a trailing slash.
+    std::string base_url() const;
+    int port() const { return port_; }
+
+    void on(const std::string &path, Handler handler);
+    void serve(const std::string &path, std::string body, int status = 200,
+               std::string content_type = "text/html; charset=utf-8");
+    void redirect(const std::string &path, std::string location, int status = 302);
+    // Sends `chunk` every `interval`, `count` times, so a client with a shorter limit times out
+    // while data is still flowing.
+    void drip(const std::string &path, std::string chunk, std::chrono::milliseconds interval, int count);
+    // Accepts the request and answers nothing for `duration` (or until the server stops).
+    void stall(const std::string &path, std::chrono::milliseconds duration);
+
+    // Every request served so far, in order of arrival.
+    std::vector<Request> requests() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    int port_ = 0;
+};
+
+} // namespace orva::test
