@@ -1,7 +1,7 @@
 #include "orva/text/utf8.hpp"
 
-#include <unicode/unistr.h>
 #include <unicode/uchar.h>
+#include <unicode/ucasemap.h>
 
 namespace orva::text {
 namespace {
@@ -228,10 +228,27 @@ std::string fold(std::string_view text) {
                 c = static_cast<char>(c - 'A' + 'a');
         return out;
     }
-    auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    u.foldCase(U_FOLD_CASE_DEFAULT);
-    std::string out;
-    u.toUTF8String(out);
+    if (!is_valid_utf8(text))
+        return fold(decode_lossy(text));
+    // Folding straight on UTF-8 avoids two conversions through UTF-16.
+    static UCaseMap *const map = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return ucasemap_open(nullptr, U_FOLD_CASE_DEFAULT, &status);
+    }();
+    std::string out(text.size() + text.size() / 2 + 16, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t n = ucasemap_utf8FoldCase(map, out.data(), static_cast<int32_t>(out.size()), text.data(),
+                                                static_cast<int32_t>(text.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<std::size_t>(n), '\0');
+            continue;
+        }
+        if (U_FAILURE(status))
+            return std::string(text);
+        out.resize(static_cast<std::size_t>(n));
+        break;
+    }
     return out;
 }
 

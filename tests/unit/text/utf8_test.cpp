@@ -49,6 +49,7 @@ TEST(Utf8, FoldIsFullUnicodeCaseFolding) {
     EXPECT_EQ(text::fold("Straße"), "strasse");
     EXPECT_EQ(text::fold("ΣΊΣΥΦΟΣ"), "σίσυφοσ");
     EXPECT_EQ(text::fold("İ"), "i\u0307");
+    EXPECT_EQ(text::fold("A\xff\xc3\x89"), "a\uFFFD\u00e9"); // invalid bytes never lose the rest
 }
 
 } // namespace
