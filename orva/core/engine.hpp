@@ -13,6 +13,7 @@
 #include "orva/core/pending_action.hpp"
 #include "orva/core/settings.hpp"
 #include "orva/database/database.hpp"
+#include "orva/knowledge/knowledge_retriever.hpp"
 
 namespace orva {
 
@@ -54,12 +55,17 @@ class ORVACore {
 
     // The answer for a line that no command row takes.
     std::string _answer_question(std::string_view question);
+    // The question with the default country added where it asks about a prime minister and
+    // names no country; used for retrieval and models, never shown.
+    std::string _add_default_context(std::string_view question) const;
+    static std::optional<std::string> _solve_arithmetic(std::string_view question);
 
     std::filesystem::path root;
     std::filesystem::path data_root;
     Settings settings;
     ORVADatabase db;
     WindowsActions actions;
+    KnowledgeRetriever knowledge;
     std::optional<PendingAction> pending;
 
   private:
