@@ -99,8 +99,20 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     // Row 4: access status.
 
     // Row 5: PowerShell text.
+    static const Regex powershell_text(R"((?:(?:jalankan|run|execute)\s+)?(?:arahan\s+)?(?:powershell|ps)\s*[:>-]\s*(.+))",
+                                       RegexFlags::CaseInsensitive);
+    if (auto m = powershell_text.match_start(typed)) {
+        const std::string script(text::trim((*m)[1]));
+        return _confirm_shell("PowerShell", script, [this, script] { return actions.run_powershell(script); });
+    }
 
     // Row 6: CMD text.
+    static const Regex cmd_text(R"((?:(?:jalankan|run|execute)\s+)?(?:arahan\s+)?(?:cmd|command prompt)\s*[:>-]\s*(.+))",
+                                RegexFlags::CaseInsensitive);
+    if (auto m = cmd_text.match_start(typed)) {
+        const std::string command(text::trim((*m)[1]));
+        return _confirm_shell("CMD", command, [this, command] { return actions.run_cmd(command); });
+    }
 
     // Row 7: open in a named browser.
 
@@ -119,18 +131,68 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     // Row 14: web search.
 
     // Row 15: file search.
+    static const Regex file_search(R"((?:cari|search)(?:kan)?\s+(?:fail|file)\s+(.+))", RegexFlags::CaseInsensitive);
+    if (auto m = file_search.match_start(typed)) {
+        const std::string term((*m)[1]);
+        return _run("search_files", "safe", [this, &term] { return actions.search_files(term); });
+    }
 
     // Row 16: create a folder.
+    static const Regex create_folder(R"((?:buat|cipta|create)\s+(?:satu\s+)?folder\s+(.+))",
+                                     RegexFlags::CaseInsensitive);
+    if (auto m = create_folder.match_start(typed)) {
+        const auto path = actions.resolve_user_path((*m)[1]);
+        return _run("create_folder", "safe", [this, &path] { return actions.create_folder(path); });
+    }
 
     // Row 17: create a file.
+    static const Regex create_file(R"((?:buat|cipta|create)\s+(?:satu\s+)?(?:fail|file)\s+(.+))",
+                                   RegexFlags::CaseInsensitive);
+    if (auto m = create_file.match_start(typed)) {
+        const auto path = actions.resolve_user_path((*m)[1]);
+        return _run("create_file", "safe", [this, &path] { return actions.create_file(path); });
+    }
 
     // Row 18: copy.
+    static const Regex copy(R"((?:salin|copy)\s+(?:fail|file|folder)?\s*(.+?)\s+(?:ke|to)\s+(.+))",
+                            RegexFlags::CaseInsensitive);
+    if (auto m = copy.match_start(typed)) {
+        const auto source = actions.resolve_user_path((*m)[1]);
+        const auto destination = actions.resolve_user_path((*m)[2]);
+        return _run("copy_path", "sensitive", [&] { return actions.copy_path(source, destination); });
+    }
 
     // Row 19: move.
+    static const Regex move(R"((?:pindah|pindahkan|move)\s+(?:fail|file|folder)?\s*(.+?)\s+(?:ke|to)\s+(.+))",
+                            RegexFlags::CaseInsensitive);
+    if (auto m = move.match_start(typed)) {
+        const auto source = actions.resolve_user_path((*m)[1]);
+        const auto destination = actions.resolve_user_path((*m)[2]);
+        return _confirm("Pindahkan " + source.string() + " ke " + destination.string() + "?", "move_path",
+                        [this, source, destination] { return actions.move_path(source, destination); });
+    }
 
     // Row 20: rename.
+    static const Regex rename(R"((?:tukar nama|rename)\s+(?:fail|file|folder)?\s*(.+?)\s+(?:kepada|ke|to)\s+(.+))",
+                              RegexFlags::CaseInsensitive);
+    if (auto m = rename.match_start(typed)) {
+        const auto source = actions.resolve_user_path((*m)[1]);
+        const std::string new_name(text::trim((*m)[2]));
+        return _confirm("Tukar nama " + source.filename().string() + " kepada " + new_name + "?", "rename_path",
+                        [this, source, new_name] { return actions.rename_path(source, new_name); });
+    }
 
     // Row 21: delete to the recycle bin.
+    static const Regex recycle(R"((?:padam|delete|buang)\s+(?:fail|file|folder)?\s*(.+))", RegexFlags::CaseInsensitive);
+    if (auto m = recycle.match_start(typed)) {
+        const auto path = actions.resolve_user_path((*m)[1]);
+        if (auto [allowed, reason] = actions.validate_deletion(path); !allowed) {
+            db.add_audit("recycle", "critical", false, std::string_view(reason));
+            return reason;
+        }
+        return _confirm("Pindahkan " + actions.deletion_summary(path) + " ke Recycle Bin?\nLokasi: " + path.string(),
+                        "recycle", [this, path] { return actions.recycle(path); });
+    }
 
     // Row 22: cancel a shutdown.
 

@@ -7,6 +7,9 @@
 namespace orva::platform {
 
 std::optional<std::string> get_env(const std::string &name);
+// As get_env, but a variable whose name differs only in ASCII letter case also counts (the
+// exact name wins), the way Windows reads its environment.
+std::optional<std::string> get_env_any_case(const std::string &name);
 std::filesystem::path home_dir();
 // Where the program keeps what it writes: $XDG_DATA_HOME (else ~/.local/share) on Linux,
 // %LOCALAPPDATA% on Windows.

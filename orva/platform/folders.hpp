@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace orva::platform {
 
@@ -20,6 +21,14 @@ bool exists(const std::filesystem::path &path);
 // A regular file / a folder, following links.
 bool is_file(const std::filesystem::path &path);
 bool is_dir(const std::filesystem::path &path);
+
+// The roots a whole-PC search walks: the drive roots on Windows, the home folder alone on Linux.
+// Never empty.
+std::vector<std::filesystem::path> drive_roots();
+
+// The operating system's own folders, as written (not yet canonical): on Linux /bin /boot /dev
+// /etc /lib /lib32 /lib64 /libx32 /opt /proc /run /sbin /srv /sys /usr /var.
+std::vector<std::filesystem::path> system_folders();
 
 // The absolute form with "." and ".." removed and links followed for the part that exists; a
 // tail that does not exist stays as written. No trailing separator except on the root.

@@ -103,4 +103,10 @@ RunResult run(const std::vector<std::string> &argv, std::optional<std::chrono::m
 // first executable regular file of that name in the PATH folders. Absent when there is none.
 std::optional<std::filesystem::path> find_executable(std::string_view name);
 
+// The argument vector that hands `text` to the system's command shell as one argument:
+// /bin/sh -c TEXT here (cmd.exe /d /s /c TEXT on Windows).
+std::vector<std::string> command_shell_argv(const std::string &text);
+// The PowerShell program: "pwsh" (PowerShell 7) here, powershell.exe on Windows.
+std::string powershell_program();
+
 } // namespace orva::platform

@@ -39,6 +39,8 @@ std::vector<std::string> run_cli_json(const CliRun &run, const std::vector<std::
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0) {
+        if (!run.working_dir.empty() && chdir(run.working_dir.c_str()) != 0)
+            _exit(126);
         std::freopen(input.c_str(), "rb", stdin);
         std::freopen(output.c_str(), "wb", stdout);
         std::vector<std::string> entries;

@@ -3,7 +3,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <strings.h>
+
 #include <cstdlib>
+#include <cstring>
+
+extern char **environ;
 
 namespace orva::platform {
 
@@ -12,6 +17,18 @@ std::optional<std::string> get_env(const std::string &name) {
     if (!value)
         return std::nullopt;
     return std::string(value);
+}
+
+std::optional<std::string> get_env_any_case(const std::string &name) {
+    if (auto exact = get_env(name))
+        return exact;
+    for (char **entry = environ; entry && *entry; ++entry) {
+        const char *eq = std::strchr(*entry, '=');
+        if (eq && static_cast<std::size_t>(eq - *entry) == name.size() &&
+            ::strncasecmp(*entry, name.c_str(), name.size()) == 0)
+            return std::string(eq + 1);
+    }
+    return std::nullopt;
 }
 
 std::filesystem::path home_dir() {

@@ -100,6 +100,13 @@ bool is_dir(const fs::path &path) {
     return fs::is_directory(path, ec);
 }
 
+std::vector<fs::path> drive_roots() { return {home_dir()}; }
+
+std::vector<fs::path> system_folders() {
+    return {"/bin", "/boot", "/dev",  "/etc", "/lib", "/lib32", "/lib64", "/libx32",
+            "/opt", "/proc", "/run",  "/sbin", "/srv", "/sys",  "/usr",  "/var"};
+}
+
 fs::path canonical_form(const fs::path &path) {
     std::error_code ec;
     fs::path absolute = path.is_absolute() ? path : working_dir() / path;

@@ -327,6 +327,10 @@ RunResult run(const std::vector<std::string> &argv, std::optional<std::chrono::m
     return result;
 }
 
+std::vector<std::string> command_shell_argv(const std::string &text) { return {"/bin/sh", "-c", text}; }
+
+std::string powershell_program() { return "pwsh"; }
+
 std::optional<std::filesystem::path> find_executable(std::string_view name) {
     auto runnable = [](const std::filesystem::path &candidate) {
         struct stat st{};

@@ -9,19 +9,26 @@ namespace orva::platform {
 
 // The freedesktop trash through gio: it picks the home trash or the volume's .Trash-UID,
 // writes the .trashinfo, and refuses rather than deleting when neither can be used.
-bool move_to_trash(const std::filesystem::path &path, std::string *error) {
+int move_to_trash(const std::filesystem::path &path, std::string *error) {
     auto result = run({"gio", "trash", "--", path.string()}, std::chrono::seconds(120));
     if (result.ok())
-        return true;
-    if (error) {
-        if (!result.started)
-            *error = result.start_error;
-        else if (result.timed_out)
-            *error = "gio trash tidak selesai dalam masa";
-        else
-            *error = std::string(text::trim(text::decode_lossy(result.err)));
+        return 0;
+    int code = result.exit_code;
+    std::string reason;
+    if (!result.started) {
+        code = 127;
+        reason = result.start_error;
+    } else if (result.timed_out) {
+        code = 124;
+        reason = "gio trash did not finish";
+    } else {
+        reason = std::string(text::trim(text::decode_lossy(result.err)));
     }
-    return false;
+    if (code == 0)
+        code = 1;
+    if (error)
+        *error = std::move(reason);
+    return code;
 }
 
 } // namespace orva::platform

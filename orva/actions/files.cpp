@@ -1,0 +1,191 @@
+// Creating, copying, moving, renaming and recycling files and folders. Nothing is ever
+// overwritten, and nothing is deleted except a source that has been copied in full.
+#include <system_error>
+
+#include "orva/actions/path_rules.hpp"
+#include "orva/actions/windows_actions.hpp"
+#include "orva/platform/files.hpp"
+#include "orva/platform/folders.hpp"
+#include "orva/platform/trash.hpp"
+#include "orva/text/utf8.hpp"
+
+namespace fs = std::filesystem;
+
+namespace orva {
+namespace {
+
+// An error with the place where it happened, as messages show it.
+struct Failure {
+    std::error_code code;
+    fs::path where;
+
+    explicit operator bool() const { return static_cast<bool>(code); }
+    std::string text() const { return code.message() + ": " + path_text(where); }
+};
+
+// Copies one entry and everything below it, never replacing anything, keeping every entry's
+// times. Links are copied as links.
+Failure copy_tree(const fs::path &from, const fs::path &to) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(from, ec);
+    if (ec)
+        return {ec, from};
+    if (fs::is_symlink(status)) {
+        fs::copy_symlink(from, to, ec);
+    } else if (fs::is_directory(status)) {
+        if (!fs::create_directory(to, ec) && !ec)
+            ec = std::make_error_code(std::errc::file_exists);
+        if (ec)
+            return {ec, to};
+        for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+            if (auto failure = copy_tree(it->path(), to / it->path().filename()))
+                return failure;
+        }
+        if (ec)
+            return {ec, from};
+    } else if (fs::is_regular_file(status)) {
+        fs::copy_file(from, to, fs::copy_options::none, ec);
+    } else {
+        // Pipes, sockets and devices have no content to copy.
+        ec = std::make_error_code(std::errc::operation_not_supported);
+    }
+    if (ec)
+        return {ec, to};
+    if (auto times = platform::copy_times(from, to))
+        return {times, to};
+    return {};
+}
+
+// Removes a half-made copy; it did not exist before we started it.
+void discard_partial(const fs::path &copy) {
+    std::error_code ec;
+    fs::remove_all(copy, ec);
+}
+
+Failure copy_whole(const fs::path &from, const fs::path &to) {
+    auto failure = copy_tree(from, to);
+    // Someone else took the name first: that is not ours to remove.
+    const bool ours = !(failure.code == std::errc::file_exists && failure.where == to);
+    if (failure && ours)
+        discard_partial(to);
+    return failure;
+}
+
+enum class Transfer { Copy, Move };
+
+// The checks that copy and move share, in their order; the refusal message, or empty.
+std::string transfer_refusal(const WindowsActions &actions, const fs::path &source, const fs::path &final,
+                             Transfer kind) {
+    if (auto [ok, reason] = actions.validate_mutation(final, false); !ok)
+        return reason;
+    if (platform::exists(final))
+        return "Destinasi sudah wujud, jadi tiada fail ditindih: " + path_text(final);
+    if (!platform::exists(final.parent_path()))
+        return "Folder destinasi tidak wujud: " + path_text(final.parent_path());
+    if (platform::is_dir(source) &&
+        is_same_or_below(platform::canonical_form(final), platform::canonical_form(source)))
+        return (kind == Transfer::Copy ? "Folder tidak boleh disalin ke dalam dirinya sendiri: "
+                                       : "Folder tidak boleh dipindahkan ke dalam dirinya sendiri: ") +
+               path_text(final);
+    return "";
+}
+
+bool has_invalid_name_char(std::string_view name) {
+    // The nine characters that Windows forbids in a name, and NUL, which would cut it short.
+    return name.find_first_of(std::string_view("<>:\"/\\|?*\0", 10)) != std::string_view::npos;
+}
+
+} // namespace
+
+ActionResult WindowsActions::create_folder(const fs::path &path) {
+    if (auto [ok, reason] = validate_mutation(path, false); !ok)
+        return ActionResult::fail(reason);
+    if (platform::exists(path))
+        return ActionResult::fail("Folder sudah wujud: " + path_text(path));
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    Failure failure{ec, path.parent_path()};
+    if (!ec) {
+        if (!fs::create_directory(path, ec) && !ec)
+            ec = std::make_error_code(std::errc::file_exists);
+        failure = {ec, path};
+    }
+    if (failure)
+        return ActionResult::fail("Tidak dapat mencipta folder: " + failure.text());
+    return ActionResult::ok("Folder telah dicipta: " + path_text(path));
+}
+
+ActionResult WindowsActions::create_file(const fs::path &path) {
+    if (auto [ok, reason] = validate_mutation(path, false); !ok)
+        return ActionResult::fail(reason);
+    if (platform::exists(path))
+        return ActionResult::fail("Fail sudah wujud dan tidak ditindih: " + path_text(path));
+    if (!platform::exists(path.parent_path()))
+        return ActionResult::fail("Folder induk tidak wujud: " + path_text(path.parent_path()));
+    if (auto ec = platform::create_new_file(path))
+        return ActionResult::fail("Tidak dapat mencipta fail: " + Failure{ec, path}.text());
+    return ActionResult::ok("Fail kosong telah dicipta: " + path_text(path));
+}
+
+ActionResult WindowsActions::copy_path(const fs::path &source, const fs::path &destination) {
+    if (auto [ok, reason] = validate_mutation(source); !ok)
+        return ActionResult::fail(reason);
+    const auto final = _destination(source, destination);
+    if (auto refusal = transfer_refusal(*this, source, final, Transfer::Copy); !refusal.empty())
+        return ActionResult::fail(refusal);
+    if (auto failure = copy_whole(source, final))
+        return ActionResult::fail("Salinan gagal: " + failure.text());
+    return ActionResult::ok(source.filename().string() + " telah disalin ke " + path_text(final));
+}
+
+ActionResult WindowsActions::move_path(const fs::path &source, const fs::path &destination) {
+    if (auto [ok, reason] = validate_mutation(source); !ok)
+        return ActionResult::fail(reason);
+    const auto final = _destination(source, destination);
+    if (auto refusal = transfer_refusal(*this, source, final, Transfer::Move); !refusal.empty())
+        return ActionResult::fail(refusal);
+    const auto done = ActionResult::ok(source.filename().string() + " telah dipindahkan ke " + path_text(final));
+
+    auto ec = platform::rename_no_replace(source, final);
+    if (!ec)
+        return done;
+    if (ec != std::errc::cross_device_link)
+        return ActionResult::fail("Pemindahan gagal: " + Failure{ec, final}.text());
+    // Another file system: copy in full first, and let go of the source only then.
+    if (auto failure = copy_whole(source, final))
+        return ActionResult::fail("Pemindahan gagal: " + failure.text());
+    std::error_code removal;
+    fs::remove_all(source, removal);
+    if (removal)
+        return ActionResult::fail("Pemindahan gagal: " + Failure{removal, source}.text());
+    return done;
+}
+
+ActionResult WindowsActions::rename_path(const fs::path &source, std::string_view new_name) {
+    if (auto [ok, reason] = validate_mutation(source); !ok)
+        return ActionResult::fail(reason);
+    const std::string name(text::trim_chars(text::trim(new_name), "\"'"));
+    if (name.empty() || has_invalid_name_char(name))
+        return ActionResult::fail("Nama baharu tidak sah untuk Windows.");
+    const auto destination = source.parent_path() / name;
+    if (platform::exists(destination))
+        return ActionResult::fail("Nama tersebut sudah digunakan: " + path_text(destination));
+    if (auto ec = platform::rename_no_replace(source, destination))
+        return ActionResult::fail("Tukar nama gagal: " + Failure{ec, destination}.text());
+    return ActionResult::ok(source.filename().string() + " telah ditukar nama kepada " + name + ".");
+}
+
+ActionResult WindowsActions::recycle(const fs::path &path) {
+    // Checked again here: the file system may have changed since the question was asked.
+    if (auto [ok, reason] = validate_deletion(path); !ok)
+        return ActionResult::fail(reason);
+    const auto name = path.filename().string();
+    if (const int code = platform::move_to_trash(path); code != 0)
+        return ActionResult::fail("Windows gagal memindahkan " + name + " ke Recycle Bin (kod " +
+                                  std::to_string(code) + ").");
+    return ActionResult::ok(name + " telah dipindahkan ke Recycle Bin.");
+}
+
+std::vector<fs::path> WindowsActions::available_drives() const { return platform::drive_roots(); }
+
+} // namespace orva

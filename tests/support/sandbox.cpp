@@ -1,0 +1,99 @@
+#include "tests/support/sandbox.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace orva::test {
+namespace {
+
+std::string shell_quote(const std::string &text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace
+
+Sandbox::Sandbox() : dir_("orva-sandbox"), root_(fs::canonical(dir_.path())) {
+    for (const char *folder : {"home/Desktop", "home/Downloads", "home/Documents", "home/Pictures", "home/Music",
+                               "home/Videos", "xdg-config", "xdg-data", "xdg-cache", "xdg-runtime", "bin"})
+        fs::create_directories(root() / folder);
+    fs::permissions(root() / "xdg-runtime", fs::perms::owner_all);
+
+    const char *path = std::getenv("PATH");
+    environment_ = {{"HOME", home().string()},
+                    {"XDG_CONFIG_HOME", (root() / "xdg-config").string()},
+                    {"XDG_DATA_HOME", data_home().string()},
+                    {"XDG_CACHE_HOME", (root() / "xdg-cache").string()},
+                    {"XDG_RUNTIME_DIR", (root() / "xdg-runtime").string()},
+                    {"PATH", bin().string() + ":" + (path ? path : "/usr/bin:/bin")}};
+    for (const auto &[name, value] : environment_) {
+        const char *old = std::getenv(name.c_str());
+        saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::error_code ec;
+    saved_cwd_ = fs::current_path(ec);
+    fs::current_path(home());
+}
+
+Sandbox::~Sandbox() {
+    std::error_code ec;
+    fs::current_path(saved_cwd_.empty() ? fs::temp_directory_path() : saved_cwd_, ec);
+    for (const auto &[name, value] : saved_)
+        value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+}
+
+void Sandbox::add_recorder(const std::string &program, int exit_code, const std::string &output) {
+    const auto log = root() / "recorded" / program;
+    fs::create_directories(log.parent_path());
+    const auto script = bin() / program;
+    {
+        std::ofstream out(script);
+        // The count first, then each argument; all NUL-terminated, so any text survives.
+        out << "#!/bin/sh\n"
+            << "{ printf '%s\\0' \"$#\"; [ $# -gt 0 ] && printf '%s\\0' \"$@\"; } >> " << shell_quote(log.string())
+            << "\n";
+        if (!output.empty())
+            out << "printf '%s' " << shell_quote(output) << "\n";
+        out << "exit " << exit_code << "\n";
+    }
+    fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+std::vector<std::vector<std::string>> Sandbox::recorded(const std::string &program) const {
+    std::ifstream in(root() / "recorded" / program, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (data[i] == '\0') {
+            fields.push_back(data.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    std::vector<std::vector<std::string>> calls;
+    for (std::size_t i = 0; i < fields.size();) {
+        const auto count = static_cast<std::size_t>(std::stoul(fields[i++]));
+        calls.emplace_back(fields.begin() + static_cast<std::ptrdiff_t>(i),
+                           fields.begin() + static_cast<std::ptrdiff_t>(std::min(i + count, fields.size())));
+        i += count;
+    }
+    return calls;
+}
+
+std::map<fs::path, std::string> file_contents(const fs::path &root) {
+    std::map<fs::path, std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec) && !it->is_symlink(ec))
+            files[it->path()] = read_file(it->path());
+    }
+    return files;
+}
+
+} // namespace orva::test
