@@ -16,7 +16,8 @@ extern char **environ;
 
 namespace orva::test {
 
-std::vector<std::string> run_cli_json(const CliRun &run, const std::vector<std::string> &lines) {
+std::vector<std::string> run_cli_json(const CliRun &run, const std::vector<std::string> &lines,
+                                      const std::filesystem::path &working_dir) {
     TempDir io("orva-cli-io");
     const auto input = io / "in.txt";
     const auto output = io / "out.txt";
@@ -39,7 +40,7 @@ std::vector<std::string> run_cli_json(const CliRun &run, const std::vector<std::
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0) {
-        if (!run.working_dir.empty() && chdir(run.working_dir.c_str()) != 0)
+        if (!working_dir.empty() && chdir(working_dir.c_str()) != 0)
             _exit(126);
         std::freopen(input.c_str(), "rb", stdin);
         std::freopen(output.c_str(), "wb", stdout);

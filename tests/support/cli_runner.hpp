@@ -13,9 +13,10 @@ struct CliRun {
     std::filesystem::path project_root;
     std::filesystem::path data_root;
     std::map<std::string, std::string> environment; // added to (or replacing) the inherited one
-    std::filesystem::path working_dir;              // where it runs; empty keeps ours
 };
 
-std::vector<std::string> run_cli_json(const CliRun &run, const std::vector<std::string> &lines);
+// `working_dir` is where it runs; empty keeps ours.
+std::vector<std::string> run_cli_json(const CliRun &run, const std::vector<std::string> &lines,
+                                      const std::filesystem::path &working_dir = {});
 
 } // namespace orva::test

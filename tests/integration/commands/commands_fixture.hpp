@@ -1,0 +1,35 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "orva/core/engine.hpp"
+#include "tests/support/sandbox.hpp"
+
+namespace orva::test {
+
+// The real engine with its store in the sandbox, whose home is the working folder.
+class CommandsTest : public ::testing::Test {
+  protected:
+    Sandbox box;
+    std::unique_ptr<ORVACore> core;
+
+    void SetUp() override {
+        std::filesystem::create_directories(box.root() / "project" / "config");
+        core = std::make_unique<ORVACore>(box.root() / "project", box.root() / "data");
+    }
+
+    std::filesystem::path home(const std::filesystem::path &rest) const { return box.home() / rest; }
+    // Audit rows, oldest first.
+    std::vector<AuditRow> audit() const {
+        auto rows = core->db.recent_audit(100000);
+        return {rows.rbegin(), rows.rend()};
+    }
+};
+
+inline std::string confirmation(const std::string &description) {
+    return "PENGESAHAN DIPERLUKAN\n" + description + "\n" + CONFIRM_TAIL;
+}
+
+} // namespace orva::test
