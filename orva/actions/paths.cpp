@@ -132,18 +132,19 @@ fs::path WindowsActions::resolve_user_path(std::string_view raw) const {
 
     fs::path path(expand_variables(expand_home(typed)));
     if (!path.is_absolute()) {
-        const std::array<fs::path, 4> bases{platform::working_dir(),
-                                            platform::user_folder(platform::UserFolder::Desktop),
-                                            platform::user_folder(platform::UserFolder::Downloads),
-                                            platform::user_folder(platform::UserFolder::Documents)};
-        fs::path chosen = bases[0] / path;
+        const auto folders = platform::user_folders();
+        const std::array<fs::path, 4> bases{platform::working_dir(), folders[platform::UserFolder::Desktop],
+                                            folders[platform::UserFolder::Downloads],
+                                            folders[platform::UserFolder::Documents]};
         for (const auto &base : bases) {
-            if (auto candidate = base / path; platform::exists(candidate)) {
-                chosen = std::move(candidate);
-                break;
-            }
+            if (auto candidate = base / path; platform::exists(candidate))
+                return platform::canonical_form(candidate);
         }
-        path = std::move(chosen);
+        // A plain name found nowhere lands in the working folder, which is canonical already.
+        const bool plain_name = !path.empty() && std::next(path.begin()) == path.end() && path != "." && path != "..";
+        if (plain_name)
+            return bases[0] / path;
+        path = bases[0] / path;
     }
     return platform::canonical_form(path);
 }

@@ -9,6 +9,12 @@ namespace orva::platform {
 // else the English names under home.
 enum class UserFolder { Desktop, Downloads, Documents, Pictures, Music, Videos };
 std::filesystem::path user_folder(UserFolder folder);
+// All of them. The configuration is read once for each home and configuration folder.
+struct UserFolders {
+    std::filesystem::path paths[6];
+    const std::filesystem::path &operator[](UserFolder folder) const { return paths[static_cast<int>(folder)]; }
+};
+UserFolders user_folders();
 
 // The process's working folder; home when it cannot be read (it was removed under us).
 std::filesystem::path working_dir();

@@ -1,9 +1,16 @@
 #include "orva/platform/folders.hpp"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <array>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -53,25 +60,74 @@ std::optional<fs::path> parse_value(std::string_view value, const fs::path &home
     return std::nullopt;
 }
 
-} // namespace
+fs::path without_trailing_separator(fs::path path) {
+    auto text = std::move(path).native();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return fs::path(std::move(text));
+}
 
-fs::path user_folder(UserFolder folder) {
-    const auto &name = FOLDERS[static_cast<std::size_t>(folder)];
-    const auto home = home_dir();
-    std::ifstream file(config_home() / "user-dirs.dirs");
+// The real path of something that exists, or absent with errno set. Opening it and asking the
+// kernel for the name of the descriptor costs three system calls where realpath makes one per
+// component.
+std::optional<fs::path> real_path(const fs::path &path) {
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char buffer[PATH_MAX + 1];
+    const auto link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), buffer, PATH_MAX);
+    ::close(fd);
+    if (n > 0 && buffer[0] == '/')
+        return fs::path(std::string(buffer, static_cast<std::size_t>(n)));
+    // No /proc: ask realpath instead.
+    if (char *real = ::realpath(path.c_str(), nullptr)) {
+        fs::path result(real);
+        std::free(real);
+        return result;
+    }
+    return std::nullopt;
+}
+
+UserFolders read_user_folders(const fs::path &config, const fs::path &home) {
+    std::array<std::optional<fs::path>, FOLDERS.size()> found;
+    std::ifstream file(config);
     std::string line;
-    std::optional<fs::path> found;
-    while (std::getline(file, line)) {
+    while (file && std::getline(file, line)) {
         const std::string_view view(line);
         const auto key_end = view.find('=');
-        if (key_end == std::string_view::npos || view.substr(0, key_end) != name.key)
+        if (key_end == std::string_view::npos)
             continue;
-        // The last assignment wins, as when the shell sources the file.
-        if (auto value = parse_value(view.substr(key_end + 1), home))
-            found = std::move(value);
+        for (std::size_t i = 0; i < FOLDERS.size(); ++i) {
+            // The last assignment wins, as when the shell sources the file.
+            if (view.substr(0, key_end) == FOLDERS[i].key)
+                if (auto value = parse_value(view.substr(key_end + 1), home))
+                    found[i] = std::move(value);
+        }
     }
-    return found ? *found : home / name.english;
+    UserFolders folders;
+    for (std::size_t i = 0; i < FOLDERS.size(); ++i)
+        folders.paths[i] = found[i] ? std::move(*found[i]) : home / FOLDERS[i].english;
+    return folders;
 }
+
+} // namespace
+
+// Read once for each configuration file and home, as GLib does: path resolution asks for these
+// on every command, and the file changes only when the user renames the folders.
+UserFolders user_folders() {
+    static std::mutex lock;
+    static std::map<std::pair<std::string, std::string>, UserFolders> cache;
+    const auto home = home_dir();
+    const auto config = config_home() / "user-dirs.dirs";
+    const std::lock_guard guard(lock);
+    auto key = std::make_pair(config.native(), home.native());
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    return cache.emplace(std::move(key), read_user_folders(config, home)).first->second;
+}
+
+fs::path user_folder(UserFolder folder) { return user_folders()[folder]; }
 
 fs::path working_dir() {
     std::error_code ec;
@@ -108,16 +164,24 @@ std::vector<fs::path> system_folders() {
 }
 
 fs::path canonical_form(const fs::path &path) {
-    std::error_code ec;
-    fs::path absolute = path.is_absolute() ? path : working_dir() / path;
-    fs::path result = fs::weakly_canonical(absolute, ec);
-    if (ec)
-        result = absolute.lexically_normal();
-    // "/a/b/" and "/a/b" are the same place; keep one spelling.
-    auto text = result.native();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return fs::path(std::move(text));
+    const fs::path absolute = path.is_absolute() ? path : working_dir() / path;
+    // The longest leading part that exists is settled by the kernel (links followed); what
+    // follows stays as written, with "." and ".." taken lexically.
+    fs::path head = absolute;
+    fs::path tail;
+    while (true) {
+        if (auto real = real_path(head)) {
+            if (!tail.empty())
+                *real = (*real / tail).lexically_normal();
+            return without_trailing_separator(std::move(*real));
+        }
+        if (errno != ENOENT || !head.has_relative_path())
+            break;
+        tail = tail.empty() ? head.filename() : head.filename() / tail;
+        head = head.parent_path();
+    }
+    // A part that cannot be looked at (no permission, a link loop): take it all as written.
+    return without_trailing_separator(absolute.lexically_normal());
 }
 
 } // namespace orva::platform

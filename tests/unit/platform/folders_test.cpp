@@ -19,7 +19,10 @@ namespace {
 class FoldersTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("orva-folders-" + std::to_string(::getpid()));
+        // A home of its own for each test: the folders are read once per home.
+        static int counter = 0;
+        root_ = fs::temp_directory_path() /
+                ("orva-folders-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
         fs::remove_all(root_);
         fs::create_directories(root_ / "home" / ".config");
         root_ = fs::canonical(root_);
