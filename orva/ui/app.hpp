@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orva/core/engine.hpp"
+#include "orva/core/roots.hpp"
+#include "orva/ui/result_queue.hpp"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+class QVBoxLayout;
+
+namespace orva {
+
+class OrbView;
+
+using CoreFactory =
+    std::function<std::shared_ptr<ORVACore>(const std::filesystem::path &project, const std::filesystem::path &data)>;
+
+// What the window takes from outside itself. The defaults are the real roots and core; a
+// test replaces what it needs (a slow core, a failing status source). The telemetry source
+// and the access test reach the operating system and have no default here: the program
+// takes them from desktop_parts(), and without them the card keeps its "--" values and the
+// access row reads "WINDOWS ACCESS".
+struct AppParts {
+    // Both folders; by default chosen from where the program runs.
+    std::optional<Roots> roots;
+    CoreFactory make_core;
+    // The provider key after warming at start-up, and after each reply. Until the answer
+    // engine reports a provider, both are "none", the key of a core without any AI.
+    std::function<std::string(ORVACore &)> warm_ai;
+    std::function<std::string(ORVACore &)> ai_provider;
+    // The telemetry card's source and the access row's test.
+    std::function<ActionResult(ORVACore &)> system_status;
+    std::function<bool()> is_admin;
+};
+
+// The parts of the real program: the defaults above plus the PC actions' system status and
+// access test.
+AppParts desktop_parts();
+
+// The speech service as the window uses it: hand over every reply shown, close on exit.
+// Both calls return at once.
+struct Speech {
+    std::function<void(const std::string &reply)> say = [](const std::string &) {};
+    std::function<void()> close = [] {};
+};
+
+// The top-level window; its close request goes to the shell instead of closing at once.
+class MainWindow : public QWidget {
+  public:
+    std::function<void()> on_close;
+
+  protected:
+    void closeEvent(QCloseEvent *event) override;
+};
+
+// The one window: a chat over ORVACore. Typed lines go to the core on a worker thread each;
+// replies come back through `result_queue`, drained on the window thread every 100 ms, so
+// the window thread never waits on the core.
+class ORVAApp {
+  public:
+    explicit ORVAApp(AppParts parts = {});
+    ~ORVAApp();
+    ORVAApp(const ORVAApp &) = delete;
+    ORVAApp &operator=(const ORVAApp &) = delete;
+
+    // Shows the window and runs its events until the window has been closed.
+    int run();
+
+    // Handlers, all on the window thread.
+    void _send();
+    void _submit_command(std::string_view text);
+    void _poll_queue();
+    void _append_message(std::string_view author, std::string_view text, bool critical = false);
+    void _set_busy(bool busy, const QString &status);
+    void _quick_command(const QString &command);
+    void _focus_entry();
+    void _show_system_status();
+    void _show_help();
+    void _show_audit();
+    void _clear_placeholder();
+    void _restore_placeholder();
+    void _on_close();
+    void _welcome();
+
+    // The live indicators; each runs once and re-arms itself.
+    void _animate();
+    void _update_clock();
+    void _update_system_card();
+
+    // The audit dialog's text for the newest 20 entries.
+    std::string audit_text() const;
+
+    QPointer<MainWindow> root;
+    std::filesystem::path project_root;
+    std::filesystem::path data_root;
+    std::shared_ptr<ORVACore> core;
+    Speech speech;
+    std::shared_ptr<ResultQueue> result_queue;
+    bool busy = false;
+    double orb_phase = 0.0;
+
+    QTextEdit *chat = nullptr;
+    QLineEdit *entry = nullptr;
+    QPushButton *send_button = nullptr;
+    QLabel *status_label = nullptr;
+    QLabel *ai_badge = nullptr;
+    QLabel *clock_label = nullptr;
+    OrbView *orb = nullptr;
+    QLabel *ram_value = nullptr;
+    QLabel *disk_value = nullptr;
+    QLabel *cpu_value = nullptr;
+    std::array<QPushButton *, 4> nav_buttons{};
+    std::vector<QPushButton *> quick_buttons;
+
+  private:
+    // Building the window (layout.cpp).
+    void _build_ui();
+    QWidget *_build_sidebar();
+    QWidget *_build_main();
+    QWidget *_build_status_cards();
+    QWidget *_build_composer();
+    QLabel *_metric(QVBoxLayout *card, const QString &label, const QString &initial);
+
+    // Worker bodies; they touch only what they are given, never the window.
+    static void _process(std::shared_ptr<ORVACore> core, std::shared_ptr<ResultQueue> queue,
+                         std::function<std::string(ORVACore &)> ai_provider, std::string text);
+    void _check_ai();
+
+    void set_badge(std::string_view key);
+
+    AppParts parts_;
+    bool closing_ = false;
+    QTimer poll_timer_;
+    QTimer orb_timer_;
+    QTimer clock_timer_;
+    QTimer telemetry_timer_;
+};
+
+} // namespace orva

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "orva/database/database.hpp"
+
+namespace orva {
+
+// The audit dialog's text: one line per row in the order given ("created_at | RISK | action |
+// OK or FAIL"), or the empty-log sentence when there are no rows.
+std::string audit_dialog_text(const std::vector<AuditRow> &rows);
+
+} // namespace orva

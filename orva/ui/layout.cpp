@@ -1,0 +1,332 @@
+// Where every widget of the window stands and how it looks. What the widgets do is in app.cpp.
+#include <QBoxLayout>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "orva/ui/app.hpp"
+#include "orva/ui/chat_log.hpp"
+#include "orva/ui/orb.hpp"
+#include "orva/ui/texts.hpp"
+#include "orva/ui/theme.hpp"
+
+namespace orva {
+namespace {
+
+using theme::Face;
+
+// The sidebar keeps this width and the header this height whatever their content.
+constexpr int SIDEBAR_WIDTH = 220;
+constexpr int HEADER_HEIGHT = 78;
+
+// The design's labels carry their toolkit's default frame: a 2-pixel border and 1 pixel of
+// padding on every side, which the spacing of the whole window takes for granted.
+constexpr int LABEL_BORDER = 2;
+constexpr int LABEL_INSET = LABEL_BORDER + 1;
+
+QLabel *label(const QString &text, const QFont &font, const char *colour) {
+    auto *l = new QLabel(text);
+    l->setFont(font);
+    l->setContentsMargins(LABEL_INSET, LABEL_INSET, LABEL_INSET, LABEL_INSET);
+    theme::set_text_colour(l, QColor(colour));
+    return l;
+}
+
+QFrame *frame(const char *name) {
+    auto *f = new QFrame;
+    f->setObjectName(QString::fromLatin1(name));
+    return f;
+}
+
+QVBoxLayout *column(QWidget *owner) {
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QHBoxLayout *row(QWidget *owner = nullptr) {
+    auto *layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+// Adds `widget` with empty space around it: the gaps of the design, outside the widget.
+void add_gapped(QBoxLayout *layout, QWidget *widget, int left, int top, int right, int bottom, int stretch = 0,
+                Qt::Alignment alignment = {}) {
+    auto *box = new QVBoxLayout;
+    box->setContentsMargins(left, top, right, bottom);
+    box->setSpacing(0);
+    box->addWidget(widget, 0, alignment);
+    layout->addLayout(box, stretch);
+}
+
+void add_gapped(QBoxLayout *layout, QLayout *inner, int left, int top, int right, int bottom, int stretch = 0) {
+    inner->setContentsMargins(left, top, right, bottom);
+    layout->addLayout(inner, stretch);
+}
+
+QPushButton *flat_button(const QString &text, const char *role, const QFont &font) {
+    auto *button = new QPushButton(text);
+    button->setProperty("role", QString::fromLatin1(role));
+    button->setFont(font);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// A card of the right column: its frame, and the column its rows go into under the title.
+QFrame *card(const QString &title, int title_gap_below, QVBoxLayout *&rows) {
+    auto *c = new QFrame;
+    c->setProperty("role", QStringLiteral("card"));
+    rows = column(c);
+    add_gapped(rows, label(title, theme::font(Face::ui_semibold, 10), theme::TEXT), 16, 15, 16, title_gap_below);
+    return c;
+}
+
+} // namespace
+
+void ORVAApp::_build_ui() {
+    auto *grid = row(root);
+    grid->addWidget(_build_sidebar());
+    grid->addWidget(_build_main(), 1);
+}
+
+QWidget *ORVAApp::_build_sidebar() {
+    auto *sidebar = frame("sidebar");
+    sidebar->setFixedWidth(SIDEBAR_WIDTH);
+    auto *layout = column(sidebar);
+
+    // The name's first letter larger and in the accent colour; the rest sits lower beside it.
+    auto *logo = row();
+    logo->addWidget(label(QStringLiteral("O"), theme::font(Face::ui_semibold, 31), theme::CYAN), 0, Qt::AlignTop);
+    auto *rest = new QVBoxLayout;
+    rest->setContentsMargins(0, 7, 0, 0);
+    rest->addWidget(label(QStringLiteral("RVA"), theme::font(Face::ui_semibold, 25), theme::TEXT), 0, Qt::AlignTop);
+    rest->addStretch();
+    logo->addLayout(rest);
+    logo->addStretch();
+    add_gapped(layout, logo, 22, 25, 22, 30);
+
+    struct Nav {
+        const char *icon;
+        const char *label;
+        std::function<void()> action;
+    };
+    const Nav navs[] = {
+        {"\u25c9", "Command Center", [this] { _focus_entry(); }},
+        {"\u2301", "System Status", [this] { _show_system_status(); }},
+        {"\u25a4", "Audit Log", [this] { _show_audit(); }},
+        // A button takes "&" as the mark of a shortcut key; "&&" shows the ampersand itself.
+        {"?", "Help && Commands", [this] { _show_help(); }},
+    };
+    for (std::size_t i = 0; i < std::size(navs); ++i) {
+        const auto text = QStringLiteral(" ") + QString::fromUtf8(navs[i].icon) + QStringLiteral("    ") +
+                          QString::fromUtf8(navs[i].label);
+        auto *button = flat_button(text, "nav", theme::font(Face::ui_semibold, 10));
+        // The first button keeps the selected look; the selection never moves.
+        button->setProperty("selected", i == 0);
+        QObject::connect(button, &QPushButton::clicked, root, navs[i].action);
+        nav_buttons[i] = button;
+        add_gapped(layout, button, 10, 2, 10, 2);
+    }
+
+    auto *divider = frame("divider");
+    divider->setFixedHeight(1);
+    add_gapped(layout, divider, 20, 22, 20, 22);
+
+    add_gapped(layout, label(QStringLiteral("CORE MODULES"), theme::font(Face::ui_semibold, 8), theme::MUTED), 24, 0,
+               24, 0);
+    const QString access = parts_.is_admin && parts_.is_admin() ? QStringLiteral("ADMIN ACCESS") : QStringLiteral("WINDOWS ACCESS");
+    for (const QString &name :
+         {QStringLiteral("TEXT INTERFACE"), QStringLiteral("GOOGLE SEARCH"), QStringLiteral("WINDOWS CONTROL"), access}) {
+        auto *module = row();
+        module->addWidget(label(QStringLiteral("\u25cf"), theme::font(Face::ui, 8), theme::GREEN));
+        module->addSpacing(9);
+        auto *name_label = label(name, theme::font(Face::ui, 8), "#9db2bf");
+        name_label->setObjectName(QStringLiteral("module_row"));
+        module->addWidget(name_label);
+        module->addStretch();
+        add_gapped(layout, module, 24, 8, 24, 8);
+    }
+    layout->addStretch(1);
+
+    auto *footer = frame("footer");
+    auto *footer_row = row(footer);
+    add_gapped(footer_row, label(QStringLiteral("\u25cf"), theme::font(Face::ui, 10), theme::GREEN), 12, 11, 7, 11);
+    footer_row->addWidget(label(QStringLiteral("ORVA CORE ONLINE\nv0.1 \u2022 LOCAL FIRST"),
+                                theme::font(Face::ui_semibold, 8), theme::TEXT));
+    footer_row->addStretch();
+    add_gapped(layout, footer, 14, 16, 14, 16);
+
+    // The caption lies in the space under the logo, outside the top-to-bottom flow.
+    auto *caption = label(QStringLiteral("AI DESKTOP SYSTEM"), theme::font(Face::ui, 8), theme::MUTED);
+    caption->setObjectName(QStringLiteral("caption"));
+    caption->setParent(sidebar);
+    caption->move(23, 70);
+    caption->adjustSize();
+    caption->raise();
+    return sidebar;
+}
+
+QWidget *ORVAApp::_build_main() {
+    auto *main = frame("main");
+    auto *layout = column(main);
+
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("header"));
+    header->setFixedHeight(HEADER_HEIGHT);
+    auto *header_row = row(header);
+    header_row->setContentsMargins(28, 0, 28, 0);
+    add_gapped(header_row, label(QStringLiteral("COMMAND CENTER"), theme::font(Face::ui_semibold, 15), theme::TEXT), 0,
+               23, 0, 0, 0, Qt::AlignTop);
+    header_row->addStretch(1);
+    ai_badge = new QLabel(QString::fromUtf8(BADGE_CHECKING.text));
+    ai_badge->setFont(theme::font(Face::ui_semibold, 8));
+    // Its own inner margins of 7 by 5 replace the default padding, inside the same border.
+    ai_badge->setContentsMargins(7 + LABEL_BORDER, 5 + LABEL_BORDER, 7 + LABEL_BORDER, 5 + LABEL_BORDER);
+    theme::set_colours(ai_badge, QColor(BADGE_CHECKING.colour), QColor(BADGE_CHECKING.background));
+    add_gapped(header_row, ai_badge, 18, 22, 18, 0, 0, Qt::AlignTop);
+    clock_label = label(QString(), theme::font(Face::mono, 10), theme::MUTED);
+    add_gapped(header_row, clock_label, 0, 24, 0, 0, 0, Qt::AlignTop);
+    layout->addWidget(header);
+
+    // The body's two columns share the width 3 : 2; the gaps between them are 10 + 10.
+    auto *body = row();
+    body->setSpacing(20);
+    add_gapped(layout, body, 28, 0, 28, 22, 1);
+
+    auto *panel = frame("panel");
+    auto *panel_column = column(panel);
+    auto *hero = frame("hero");
+    auto *hero_column = column(hero);
+    orb = new OrbView;
+    add_gapped(hero_column, orb, 0, 3, 0, 0, 0, Qt::AlignHCenter);
+    status_label = label(QString::fromUtf8(STATUS_READY), theme::font(Face::mono, 9), theme::CYAN);
+    add_gapped(hero_column, status_label, 0, 0, 0, 10, 0, Qt::AlignHCenter);
+    panel_column->addWidget(hero);
+
+    auto *chat_area = frame("chat_area");
+    auto *chat_row = row(chat_area);
+    chat = new ChatLog;
+    chat->setObjectName(QStringLiteral("chat"));
+    chat->setReadOnly(true);
+    chat->setFont(theme::font(Face::ui, 10));
+    chat->setFrameShape(QFrame::NoFrame);
+    chat->setLineWrapMode(QTextEdit::WidgetWidth);
+    chat->setWordWrapMode(QTextOption::WordWrap);
+    chat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    chat->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chat->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    chat->viewport()->setCursor(Qt::ArrowCursor);
+    chat->setFocusPolicy(Qt::ClickFocus);
+    chat_row->addWidget(chat);
+    add_gapped(panel_column, chat_area, 14, 0, 14, 12, 1);
+    // Both columns ask for no width of their own, so the 3 : 2 share holds at every size.
+    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    body->addWidget(panel, 3);
+
+    auto *cards = _build_status_cards();
+    cards->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    body->addWidget(cards, 2);
+
+    add_gapped(layout, _build_composer(), 28, 0, 28, 24);
+    return main;
+}
+
+QWidget *ORVAApp::_build_status_cards() {
+    auto *cards = frame("cards");
+    auto *layout = column(cards);
+
+    QVBoxLayout *rows = nullptr;
+    auto *telemetry = card(QStringLiteral("SYSTEM TELEMETRY"), 6, rows);
+    ram_value = _metric(rows, QStringLiteral("MEMORY LOAD"), QStringLiteral("--%"));
+    disk_value = _metric(rows, QStringLiteral("DISK FREE"), QStringLiteral("-- GB"));
+    cpu_value = _metric(rows, QStringLiteral("LOGICAL CPU"), QStringLiteral("--"));
+    add_gapped(layout, telemetry, 0, 0, 0, 12);
+
+    auto *security = card(QStringLiteral("SECURITY PROTOCOL"), 8, rows);
+    struct Tier {
+        const char *colour;
+        const char *name;
+        const char *note;
+    };
+    const Tier tiers[] = {
+        {theme::GREEN, "SAFE", "Jalankan terus"},
+        {theme::AMBER, "SENSITIVE", "Maklum & semak"},
+        {theme::RED, "CRITICAL", "Pengesahan wajib"},
+    };
+    const auto tier_font = theme::font(Face::ui_semibold, 8);
+    // Ten characters of text, measured as the toolkit measures them (the width of "0").
+    const int tier_width = QFontMetrics(tier_font).horizontalAdvance(QLatin1Char('0')) * 10 + 2 * LABEL_INSET;
+    for (const auto &tier : tiers) {
+        auto *tier_row = row();
+        tier_row->addWidget(label(QStringLiteral("\u25cf"), theme::font(Face::ui, 8), tier.colour));
+        auto *name = label(QString::fromUtf8(tier.name), tier_font, tier.colour);
+        name->setFixedWidth(tier_width);
+        add_gapped(tier_row, name, 7, 0, 7, 0);
+        tier_row->addStretch(1);
+        tier_row->addWidget(label(QString::fromUtf8(tier.note), theme::font(Face::ui, 8), theme::MUTED));
+        add_gapped(rows, tier_row, 16, 4, 16, 4);
+    }
+    add_gapped(rows, label(QStringLiteral("Delete \u2192 Recycle Bin"), theme::font(Face::mono, 8), "#aec1cd"), 16, 8,
+               16, 14);
+    add_gapped(layout, security, 0, 0, 0, 12);
+
+    auto *quick = card(QStringLiteral("QUICK COMMANDS"), 8, rows);
+    struct Quick {
+        const char *label;
+        const char *command;
+    };
+    const Quick commands[] = {
+        {"Buka Notepad", "buka notepad"},
+        {"Status Sistem", "status sistem"},
+        {"Ambil Screenshot", "ambil screenshot"},
+        // The trailing space keeps it in the entry for the user to finish.
+        {"Cari Fail", "cari fail "},
+    };
+    for (const auto &command : commands) {
+        auto *button = flat_button(QStringLiteral("\u203a  ") + QString::fromUtf8(command.label), "quick",
+                                   theme::font(Face::ui, 9));
+        const QString text = QString::fromUtf8(command.command);
+        QObject::connect(button, &QPushButton::clicked, root, [this, text] { _quick_command(text); });
+        quick_buttons.push_back(button);
+        add_gapped(rows, button, 14, 3, 14, 3);
+    }
+    rows->addStretch(1);
+    add_gapped(rows, label(QStringLiteral("INPUT: PAPAN KEKUNCI SAHAJA"), theme::font(Face::ui_semibold, 8), theme::GREEN),
+               16, 16, 16, 16);
+    layout->addWidget(quick, 1);
+    return cards;
+}
+
+QLabel *ORVAApp::_metric(QVBoxLayout *card_rows, const QString &name, const QString &initial) {
+    auto *metric = row();
+    metric->addWidget(label(name, theme::font(Face::ui, 8), theme::MUTED));
+    metric->addStretch(1);
+    auto *value = label(initial, theme::font(Face::mono, 10), theme::CYAN);
+    metric->addWidget(value);
+    add_gapped(card_rows, metric, 16, 5, 16, 5);
+    return value;
+}
+
+QWidget *ORVAApp::_build_composer() {
+    auto *composer = frame("composer");
+    auto *layout = row(composer);
+    entry = new QLineEdit(QString::fromUtf8(PLACEHOLDER));
+    entry->setObjectName(QStringLiteral("entry"));
+    entry->setFont(theme::font(Face::ui, 11));
+    entry->setFrame(false);
+    add_gapped(layout, entry, 18, 16, 8, 16, 1);
+    send_button = flat_button(QStringLiteral("EXECUTE  \u279c"), "send", theme::font(Face::ui_semibold, 9));
+    send_button->setObjectName(QStringLiteral("send_button"));
+    add_gapped(layout, send_button, 5, 0, 10, 0, 0, Qt::AlignVCenter);
+    return composer;
+}
+
+} // namespace orva

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace orva {
+
+// What a worker hands back to the window thread.
+enum class ResultKind { response, error, ai_status };
+
+struct ResultEvent {
+    ResultKind kind;
+    std::string value;
+};
+
+// First in, first out, unbounded; many workers put, the window thread takes without waiting.
+class ResultQueue {
+  public:
+    void put(ResultKind kind, std::string value) {
+        std::lock_guard lock(mutex_);
+        events_.push_back({kind, std::move(value)});
+    }
+
+    std::optional<ResultEvent> take() {
+        std::lock_guard lock(mutex_);
+        if (events_.empty())
+            return std::nullopt;
+        auto event = std::move(events_.front());
+        events_.pop_front();
+        return event;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::deque<ResultEvent> events_;
+};
+
+} // namespace orva

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string_view>
+
+namespace orva {
+
+// The shell's own words.
+inline constexpr const char *WINDOW_TITLE = "ORVA AI \u2014 Desktop Assistant";
+inline constexpr const char *PLACEHOLDER = "Taip arahan atau soalan untuk ORVA...";
+inline constexpr const char *WELCOME =
+    "Sistem ORVA aktif dalam mod teks. Taip arahan atau soalan, kemudian tekan Enter.";
+inline constexpr const char *STATUS_READY = "READY \u2022 MENUNGGU ARAHAN";
+inline constexpr const char *STATUS_PROCESSING = "PROCESSING \u2022 MENGANALISIS ARAHAN";
+inline constexpr const char *STATUS_ERROR = "READY \u2022 RALAT DIREKOD";
+inline constexpr const char *ERROR_PREFIX = "Ralat terkawal: ";
+inline constexpr const char *AUTHOR_USER = "ANDA";
+inline constexpr const char *AUTHOR_SYSTEM = "ORVA";
+inline constexpr const char *AUDIT_TITLE = "ORVA Audit Log";
+inline constexpr const char *AUDIT_EMPTY = "Belum ada tindakan direkodkan.";
+
+// How the header's badge shows one provider key.
+struct BadgeLook {
+    const char *text;
+    const char *colour;
+    const char *background;
+};
+
+inline constexpr BadgeLook BADGE_CHECKING{"  CHECKING AI  ", "#ffc857", "#2c2717"};
+
+inline BadgeLook badge_look(std::string_view key) {
+    if (key == "google")
+        return {"  GOOGLE AI READY  ", "#47f5a6", "#102a25"};
+    if (key == "ollama_fallback")
+        return {"  GOOGLE LIMIT \u2022 AI LOCAL  ", "#ffc857", "#2c2717"};
+    if (key == "ollama")
+        return {"  AI LOCAL ONLINE  ", "#47f5a6", "#102a25"};
+    if (key == "google_error")
+        return {"  GOOGLE LIMIT  ", "#ff5f70", "#35171d"};
+    return {"  COMMAND MODE  ", "#ffc857", "#2c2717"};
+}
+
+} // namespace orva

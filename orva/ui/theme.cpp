@@ -1,0 +1,103 @@
+#include "orva/ui/theme.hpp"
+
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStringList>
+#include <QWidget>
+
+namespace orva::theme {
+
+QFont font(Face face, int points) {
+    QFont f;
+    switch (face) {
+    case Face::ui:
+        f.setFamilies({FAMILY_UI});
+        break;
+    case Face::ui_semibold:
+        f.setFamilies({FAMILY_UI_SEMIBOLD});
+        f.setWeight(QFont::DemiBold);
+        break;
+    case Face::mono:
+        f.setFamilies({FAMILY_MONO});
+        f.setStyleHint(QFont::Monospace);
+        break;
+    }
+    f.setPointSize(points);
+    return f;
+}
+
+void register_font_substitutes() {
+    // Closest in shape first: Liberation Sans keeps Segoe UI's narrow widths better than
+    // DejaVu Sans, and DejaVu Sans Mono is drawn much like Consolas.
+    struct Wanted {
+        const char *family;
+        QStringList candidates;
+    };
+    const Wanted wanted[] = {
+        {FAMILY_UI, {"Liberation Sans", "DejaVu Sans", "Noto Sans"}},
+        {FAMILY_UI_SEMIBOLD, {"Liberation Sans", "DejaVu Sans", "Noto Sans"}},
+        {FAMILY_MONO, {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono"}},
+    };
+    for (const auto &w : wanted) {
+        if (QFontDatabase::hasFamily(w.family))
+            continue;
+        QStringList installed;
+        for (const auto &candidate : w.candidates)
+            if (QFontDatabase::hasFamily(candidate))
+                installed << candidate;
+        if (!installed.isEmpty())
+            QFont::insertSubstitutions(w.family, installed);
+    }
+}
+
+QString style_sheet() {
+    // One rule a line where it fits; the values are the theme's, in the order of the window.
+    return QStringLiteral(R"qss(
+#root, QFrame#main, QFrame#cards { background: %1; }
+QFrame#sidebar { background: #06101a; border: 1px solid #102c3d; }
+QPushButton[role="nav"] { background: #06101a; color: #a2b9c8; border: none; padding: 12px 18px; text-align: left; }
+QPushButton[role="nav"][selected="true"] { background: %3; color: %4; }
+QPushButton[role="nav"]:hover, QPushButton[role="nav"]:pressed { background: %3; color: %4; }
+QFrame#divider { background: #173447; border: none; }
+QFrame#footer { background: #071621; border: 1px solid #163447; }
+QFrame#panel { background: %2; border: 1px solid #173447; }
+QFrame#hero { background: %2; border: none; }
+QFrame#chat_area { background: #07131e; border: none; }
+QTextEdit#chat { background: #07131e; color: %5; border: none; selection-background-color: #14516a; }
+QTextEdit#chat QScrollBar:vertical { background: #07131e; border: none; width: 14px; margin: 0; }
+QTextEdit#chat QScrollBar::handle:vertical { background: %3; border: 1px solid #173447; min-height: 28px; }
+QTextEdit#chat QScrollBar::add-line:vertical, QTextEdit#chat QScrollBar::sub-line:vertical { height: 0; border: none; background: none; }
+QTextEdit#chat QScrollBar::add-page:vertical, QTextEdit#chat QScrollBar::sub-page:vertical { background: none; }
+QFrame[role="card"] { background: %2; border: 1px solid #173447; }
+QPushButton[role="quick"] { background: #0b1b29; color: #b8cbd6; border: none; padding: 8px 12px; text-align: left; }
+QPushButton[role="quick"]:hover, QPushButton[role="quick"]:pressed { background: #12344a; color: %4; }
+QFrame#composer { background: %3; border: 1px solid #1d4b61; }
+QLineEdit#entry { background: %3; color: %5; border: none; padding: 0; selection-background-color: #14516a; }
+QPushButton#send_button { background: %6; color: white; border: none; padding: 9px 16px; }
+QPushButton#send_button:hover, QPushButton#send_button:pressed { background: #2f8aff; color: white; }
+QPushButton#send_button:disabled { background: %6; color: #9cc2ff; }
+QMessageBox { background: %2; }
+QMessageBox QLabel { color: %5; }
+QMessageBox QPushButton { background: %3; color: %5; border: 1px solid #1d4b61; padding: 6px 18px; }
+QMessageBox QPushButton:hover { background: #12344a; color: %4; }
+)qss")
+        .arg(BG, PANEL, PANEL_2, CYAN, TEXT, BLUE);
+}
+
+void set_text_colour(QWidget *widget, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+void set_colours(QWidget *widget, const QColor &text, const QColor &background) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Window, background);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace orva::theme

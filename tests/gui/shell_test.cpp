@@ -1,0 +1,265 @@
+// The shell's handling of typed lines, replies, failures, quick commands and the audit dialog.
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include "orva/ui/texts.hpp"
+#include "window_fixture.hpp"
+
+namespace orva::test {
+namespace {
+
+QColor text_colour(const QWidget *widget) { return widget->palette().color(QPalette::WindowText); }
+
+TEST_F(WindowTest, LinesThatAreEmptyOrThePlaceholderAreNotSent) {
+    const auto before = chat_blocks();
+    for (const QString &text : {QString(), QStringLiteral("   \t "), QString::fromUtf8(PLACEHOLDER)}) {
+        SCOPED_TRACE(text.toStdString());
+        type_and_enter(text);
+        EXPECT_EQ(app->entry->text(), text);
+        EXPECT_FALSE(app->busy);
+    }
+    QTest::qWait(250);
+    EXPECT_TRUE(core->lines().empty());
+    EXPECT_EQ(chat_blocks(), before);
+}
+
+TEST_F(WindowTest, TrimmedLineIsShownUnderTheUserAndTheReplyIsShownAndSpoken) {
+    core->set_reply("Status sistem: RAM 37%");
+    type_and_enter(QStringLiteral("   status sistem  "));
+    EXPECT_EQ(app->entry->text(), QString());
+    EXPECT_TRUE(app->busy);
+    EXPECT_EQ(app->status_label->text(), QString::fromUtf8(STATUS_PROCESSING));
+    EXPECT_EQ(text_colour(app->status_label), QColor("#ffc857"));
+
+    ASSERT_TRUE(wait_until_ready());
+    EXPECT_EQ(core->lines(), std::vector<std::string>{"status sistem"});
+    const auto blocks = chat_blocks();
+    ASSERT_GE(blocks.size(), 4u);
+    const auto user_header = blocks[blocks.size() - 4];
+    EXPECT_EQ(user_header.first, "user");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ANDA  \u00b7  \\d\\d:\\d\\d$")).match(user_header.second).hasMatch())
+        << user_header.second.toStdString();
+    EXPECT_EQ(blocks[blocks.size() - 3], std::make_pair(QStringLiteral("body"), QStringLiteral("status sistem")));
+    EXPECT_EQ(blocks[blocks.size() - 2].first, "orva");
+    EXPECT_TRUE(blocks[blocks.size() - 2].second.startsWith(QStringLiteral("ORVA  \u00b7  ")));
+    EXPECT_EQ(blocks.back(), std::make_pair(QStringLiteral("body"), QStringLiteral("Status sistem: RAM 37%")));
+    EXPECT_EQ(spoken, std::vector<std::string>{"Status sistem: RAM 37%"});
+    EXPECT_EQ(app->status_label->text(), QString::fromUtf8(STATUS_READY));
+    EXPECT_EQ(text_colour(app->status_label), QColor("#45e6ff"));
+    EXPECT_TRUE(app->send_button->isEnabled());
+}
+
+TEST_F(WindowTest, WhileBusyNothingMoreIsSubmitted) {
+    core->delay = std::chrono::milliseconds(400);
+    type_and_enter(QStringLiteral("buka notepad"));
+    ASSERT_TRUE(app->busy);
+    EXPECT_FALSE(app->send_button->isEnabled());
+
+    type_and_enter(QStringLiteral("buka kalkulator"));
+    EXPECT_EQ(app->entry->text(), QStringLiteral("buka kalkulator"));
+    QTest::mouseClick(app->send_button, Qt::LeftButton);
+
+    // Quick commands and the two navigation commands only replace the entry's text.
+    struct Click {
+        QPushButton *button;
+        QString placed;
+    };
+    const Click clicks[] = {
+        {app->quick_buttons[1], QStringLiteral("status sistem")},
+        {app->nav_buttons[1], QStringLiteral("status sistem")},
+        {app->nav_buttons[3], QStringLiteral("bantuan")},
+        {app->quick_buttons[0], QStringLiteral("buka notepad")},
+    };
+    for (const auto &click : clicks) {
+        SCOPED_TRACE(click.button->text().toStdString());
+        QTest::mouseClick(click.button, Qt::LeftButton);
+        EXPECT_EQ(app->entry->text(), click.placed);
+        EXPECT_TRUE(app->busy);
+    }
+
+    ASSERT_TRUE(wait_until_ready());
+    QTest::qWait(250);
+    EXPECT_EQ(core->lines(), std::vector<std::string>{"buka notepad"});
+    EXPECT_TRUE(app->send_button->isEnabled());
+}
+
+TEST_F(WindowTest, QuickCommandsSendExceptTheOneLeftForTheUserToFinish) {
+    QTest::mouseClick(app->quick_buttons[3], Qt::LeftButton);
+    EXPECT_EQ(app->entry->text(), QStringLiteral("cari fail "));
+    EXPECT_TRUE(app->entry->hasFocus());
+    EXPECT_FALSE(app->busy);
+
+    QTest::mouseClick(app->quick_buttons[2], Qt::LeftButton);
+    EXPECT_TRUE(app->busy);
+    ASSERT_TRUE(wait_until_ready());
+    QTest::mouseClick(app->nav_buttons[3], Qt::LeftButton);
+    ASSERT_TRUE(wait_until_ready());
+    EXPECT_EQ(core->lines(), (std::vector<std::string>{"ambil screenshot", "bantuan"}));
+    EXPECT_EQ(app->entry->text(), QString());
+
+    // The first navigation button only focuses the entry, and keeps the selected look.
+    app->chat->setFocus();
+    QTest::mouseClick(app->nav_buttons[0], Qt::LeftButton);
+    EXPECT_TRUE(app->entry->hasFocus());
+    for (std::size_t i = 0; i < app->nav_buttons.size(); ++i)
+        EXPECT_EQ(app->nav_buttons[i]->property("selected").toBool(), i == 0);
+}
+
+TEST_F(WindowTest, ConfirmationRequestsAreShownInTheCriticalStyle) {
+    struct Case {
+        std::string reply;
+        QString style;
+    };
+    const Case cases[] = {
+        {"PENGESAHAN DIPERLUKAN\nTutup aplikasi chrome?\nTaip \u2018sahkan\u2019 untuk teruskan atau \u2018batal\u2019.",
+         "critical"},
+        {"Pengesahan tidak perlu.", "body"},
+        {"Baik, tindakan dibatalkan. Tiada perubahan dibuat.", "body"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reply);
+        const auto before = chat_blocks().size();
+        core->set_reply(c.reply);
+        type_and_enter(QStringLiteral("tutup chrome"));
+        ASSERT_TRUE(wait_until_ready());
+        const auto blocks = chat_blocks();
+        const auto lines = QString::fromStdString(c.reply).split(QLatin1Char('\n'));
+        ASSERT_EQ(blocks.size(), before + 2 + 1 + lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(blocks[blocks.size() - lines.size() + i], std::make_pair(c.style, lines[i]));
+        EXPECT_EQ(spoken.back(), c.reply);
+    }
+}
+
+TEST_F(WindowTest, AFailureIsShownAsAControlledErrorAndTheNextLineGoesThrough) {
+    core->set_failure("cakera penuh");
+    type_and_enter(QStringLiteral("buat folder Projek"));
+    ASSERT_TRUE(wait_until_ready());
+    EXPECT_EQ(last_block(), std::make_pair(QStringLiteral("critical"), QStringLiteral("Ralat terkawal: cakera penuh")));
+    EXPECT_EQ(app->status_label->text(), QString::fromUtf8(STATUS_ERROR));
+    EXPECT_EQ(text_colour(app->status_label), QColor("#45e6ff"));
+    EXPECT_TRUE(app->send_button->isEnabled());
+    EXPECT_TRUE(spoken.empty());
+
+    core->set_reply("Folder dibuat.");
+    type_and_enter(QStringLiteral("buat folder Projek"));
+    EXPECT_TRUE(app->busy);
+    ASSERT_TRUE(wait_until_ready());
+    EXPECT_EQ(last_block(), std::make_pair(QStringLiteral("body"), QStringLiteral("Folder dibuat.")));
+    EXPECT_EQ(app->status_label->text(), QString::fromUtf8(STATUS_READY));
+}
+
+TEST_F(WindowTest, EventsOfOnePollAreHandledInArrivalOrder) {
+    // Let the start-up check report first.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return app->ai_badge->text() == "  COMMAND MODE  "; }, 5000));
+    std::vector<QString> badge_when_spoken;
+    app->speech.say = [&](const std::string &) { badge_when_spoken.push_back(app->ai_badge->text()); };
+
+    app->result_queue->put(ResultKind::response, "satu");
+    app->result_queue->put(ResultKind::ai_status, "ollama_fallback");
+    app->result_queue->put(ResultKind::response, "dua");
+    app->result_queue->put(ResultKind::ai_status, "google");
+    app->_poll_queue();
+
+    EXPECT_EQ(badge_when_spoken,
+              (std::vector<QString>{"  COMMAND MODE  ", QString::fromUtf8("  GOOGLE LIMIT \u2022 AI LOCAL  ")}));
+    EXPECT_EQ(app->ai_badge->text(), "  GOOGLE AI READY  ");
+    EXPECT_EQ(last_block(), std::make_pair(QStringLiteral("body"), QStringLiteral("dua")));
+    EXPECT_FALSE(app->result_queue->take());
+}
+
+TEST_F(WindowTest, TheBadgeShowsEachProviderKey) {
+    struct Case {
+        const char *key;
+        const char *text;
+        const char *colour;
+        const char *background;
+    };
+    const Case cases[] = {
+        {"google", "  GOOGLE AI READY  ", "#47f5a6", "#102a25"},
+        {"ollama_fallback", "  GOOGLE LIMIT \u2022 AI LOCAL  ", "#ffc857", "#2c2717"},
+        {"ollama", "  AI LOCAL ONLINE  ", "#47f5a6", "#102a25"},
+        {"google_error", "  GOOGLE LIMIT  ", "#ff5f70", "#35171d"},
+        {"none", "  COMMAND MODE  ", "#ffc857", "#2c2717"},
+        {"gemini", "  COMMAND MODE  ", "#ffc857", "#2c2717"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        app->result_queue->put(ResultKind::ai_status, c.key);
+        app->_poll_queue();
+        EXPECT_EQ(app->ai_badge->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(app->ai_badge->palette().color(QPalette::WindowText), QColor(c.colour));
+        EXPECT_EQ(app->ai_badge->palette().color(QPalette::Window), QColor(c.background));
+    }
+}
+
+TEST_F(WindowTest, TheRequestWorkerReportsTheReplyThenTheProviderKey) {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return app->ai_badge->text() == "  COMMAND MODE  "; }, 5000));
+    std::vector<QString> badge_when_spoken;
+    app->speech.say = [&](const std::string &) { badge_when_spoken.push_back(app->ai_badge->text()); };
+    type_and_enter(QStringLiteral("hai orva"));
+    ASSERT_TRUE(wait_until_ready());
+    EXPECT_EQ(badge_when_spoken, std::vector<QString>{"  COMMAND MODE  "});
+    EXPECT_EQ(app->ai_badge->text(), "  GOOGLE AI READY  ");
+}
+
+TEST_F(WindowTest, ThePlaceholderGoesOnFocusAndComesBackWhenLeftEmpty) {
+    EXPECT_EQ(app->entry->text(), QString::fromUtf8(PLACEHOLDER));
+    app->entry->setFocus();
+    EXPECT_EQ(app->entry->text(), QString());
+    app->chat->setFocus();
+    EXPECT_EQ(app->entry->text(), QString::fromUtf8(PLACEHOLDER));
+
+    app->entry->setFocus();
+    app->entry->setText(QStringLiteral("buka "));
+    app->chat->setFocus();
+    EXPECT_EQ(app->entry->text(), QStringLiteral("buka "));
+}
+
+TEST_F(WindowTest, TheAuditDialogListsTheNewestTwentyEntries) {
+    EXPECT_EQ(app->audit_text(), "Belum ada tindakan direkodkan.");
+
+    for (int i = 1; i <= 25; ++i)
+        core->db.add_audit("action_" + std::to_string(i), i % 2 ? "safe" : "critical", i % 3 != 0, std::string_view("butiran"));
+    const auto text = QString::fromStdString(app->audit_text());
+    const auto lines = text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 20);
+    const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d \\| (SAFE|CRITICAL) \\| "
+                                                 "action_(\\d+) \\| (OK|FAIL)$"));
+    for (int i = 0; i < 20; ++i) {
+        const auto match = line.match(lines[i]);
+        ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
+        const int number = 25 - i;
+        EXPECT_EQ(match.captured(2).toInt(), number);
+        EXPECT_EQ(match.captured(1), number % 2 ? "SAFE" : "CRITICAL");
+        EXPECT_EQ(match.captured(3), number % 3 != 0 ? "OK" : "FAIL");
+    }
+
+    // The dialog itself does not hold up the window: the test goes on while it is open.
+    QTest::mouseClick(app->nav_buttons[2], Qt::LeftButton);
+    auto *dialog = app->root->findChild<QMessageBox *>(QStringLiteral("audit_dialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "ORVA Audit Log");
+    EXPECT_EQ(dialog->text(), text);
+    EXPECT_EQ(dialog->icon(), QMessageBox::Information);
+    dialog->accept();
+}
+
+TEST_F(WindowTest, ClosingWhileTheCoreIsBusyEndsAtOnce) {
+    core->delay = std::chrono::milliseconds(2000);
+    type_and_enter(QStringLiteral("soalan panjang"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return core->inside.load(); }, 5000));
+
+    QTimer::singleShot(0, app->root, [this] { app->root->close(); });
+    app->run();
+    EXPECT_TRUE(core->inside) << "the window waited for the core";
+    EXPECT_EQ(speech_closed, 1);
+    EXPECT_TRUE(app->root.isNull());
+
+    // Let the abandoned worker finish before the next test.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !core->inside; }, 5000));
+}
+
+} // namespace
+} // namespace orva::test

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "orva/ui/app.hpp"
+#include "orva/ui/chat_log.hpp"
+
+namespace orva::test {
+
+// A core whose replies the test sets: it may take its time, fail, or answer a fixed text.
+// The real store under it still records what the real core would.
+class ScriptedCore : public ORVACore {
+  public:
+    using ORVACore::ORVACore;
+
+    std::string handle(std::string_view raw_text) override {
+        {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(raw_text);
+        }
+        inside = true;
+        std::this_thread::sleep_for(delay);
+        inside = false;
+        std::lock_guard lock(mutex_);
+        if (failure)
+            throw std::runtime_error(*failure);
+        return reply.value_or("balas: " + std::string(raw_text));
+    }
+
+    std::vector<std::string> lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+    void set_reply(std::string text) {
+        std::lock_guard lock(mutex_);
+        reply = std::move(text);
+        failure.reset();
+    }
+
+    void set_failure(std::string message) {
+        std::lock_guard lock(mutex_);
+        failure = std::move(message);
+    }
+
+    std::chrono::milliseconds delay{0};
+    std::atomic<bool> inside{false};
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+    std::optional<std::string> reply;
+    std::optional<std::string> failure;
+};
+
+// One window over a scripted core in temporary folders, shown on the offscreen platform.
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override { open_window(); }
+
+    void open_window(AppParts parts = {}) {
+        ASSERT_TRUE(folder.isValid());
+        const std::filesystem::path where = folder.path().toStdString();
+        parts.roots = Roots{where / "project", where / "data"};
+        std::filesystem::create_directories(where / "project");
+        parts.make_core = [this](const std::filesystem::path &project, const std::filesystem::path &data) {
+            core = std::make_shared<ScriptedCore>(project, data);
+            return core;
+        };
+        if (!parts.ai_provider)
+            parts.ai_provider = [](ORVACore &) { return std::string("google"); };
+        if (!parts.system_status)
+            parts.system_status = [this](ORVACore &) { return status_source(); };
+        app = std::make_unique<ORVAApp>(std::move(parts));
+        app->speech.say = [this](const std::string &reply) { spoken.push_back(reply); };
+        app->speech.close = [this] { ++speech_closed; };
+        app->root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->root));
+        app->root->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app->root));
+    }
+
+    void TearDown() override {
+        if (core)
+            core->delay = std::chrono::milliseconds(0);
+        app.reset();
+    }
+
+    void type_and_enter(const QString &text) {
+        app->entry->setFocus();
+        app->entry->setText(text);
+        QTest::keyClick(app->entry, Qt::Key_Return);
+    }
+
+    // Runs the window's events until the reply of the line in progress has been shown.
+    bool wait_until_ready(int timeout_ms = 10000) {
+        return QTest::qWaitFor([this] { return !app->busy; }, timeout_ms);
+    }
+
+    // The chat log's blocks as (style, text), in order.
+    std::vector<std::pair<QString, QString>> chat_blocks() const {
+        std::vector<std::pair<QString, QString>> blocks;
+        for (auto block = app->chat->document()->begin(); block.isValid(); block = block.next())
+            blocks.emplace_back(chat_block_style(block), block.text());
+        return blocks;
+    }
+
+    std::pair<QString, QString> last_block() const { return chat_blocks().back(); }
+
+    QTemporaryDir folder;
+    std::shared_ptr<ScriptedCore> core;
+    std::unique_ptr<ORVAApp> app;
+    std::vector<std::string> spoken;
+    int speech_closed = 0;
+    std::function<ActionResult()> status_source = [] {
+        ActionResult result = ActionResult::ok("status");
+        result.data = nlohmann::ordered_json{{"ram", 37}, {"disk_free", 120.25}};
+        return result;
+    };
+};
+
+} // namespace orva::test
