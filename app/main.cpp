@@ -13,7 +13,8 @@
 namespace {
 
 // With ORVA_EXIT_AFTER_FIRST_FRAME set, the program prints the time of its first painted
-// frame (steady clock, nanoseconds) and exits: the stopwatch of the start-up benchmark.
+// frame (wall clock, nanoseconds since the epoch, like `date +%s%N`) and exits: the
+// stopwatch of the start-up benchmark.
 class FirstFrame : public QObject {
   public:
     using QObject::QObject;
@@ -24,7 +25,7 @@ class FirstFrame : public QObject {
             seen_ = true;
             // The rest of this frame is painted and flushed before the zero timer fires.
             QTimer::singleShot(0, [] {
-                const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                const auto now = std::chrono::system_clock::now().time_since_epoch();
                 std::printf("first-frame %lld\n",
                             static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
                 std::fflush(stdout);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFont>
+#include <QPixmap>
+#include <QStaticText>
 #include <QWidget>
 
 class QPainter;
@@ -11,8 +14,10 @@ inline constexpr int ORB_WIDTH = 240;
 inline constexpr int ORB_HEIGHT = 190;
 
 // One frame of the orb at `phase`: rings, turning ticks, the pulsing core, the inner circle
-// and the product's first letter, each covering the ones before.
-void paint_orb(QPainter &painter, double phase);
+// and the product's first letter, each covering the ones before. The first part never
+// changes and the second changes every frame, so the canvas can keep the first as a picture.
+void paint_orb_still(QPainter &painter);
+void paint_orb_moving(QPainter &painter, double phase, const QStaticText &letter, const QFont &letter_font);
 
 // The canvas that shows the orb. It paints every pixel of itself, so a frame repaints the
 // canvas alone and nothing behind it.
@@ -28,6 +33,10 @@ class OrbView : public QWidget {
 
   private:
     double phase_ = 0.0;
+    QPixmap still_;
+    // Laid out once: shaping the letter anew would cost more than drawing it.
+    QFont letter_font_;
+    QStaticText letter_;
 };
 
 } // namespace orva

@@ -38,15 +38,19 @@ void register_font_substitutes() {
         {FAMILY_UI_SEMIBOLD, {"Liberation Sans", "DejaVu Sans", "Noto Sans"}},
         {FAMILY_MONO, {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono"}},
     };
+    // One list of the installed families: asking the font database family by family runs
+    // fontconfig's whole rule set each time, which would cost more than the rest of start-up.
+    const QStringList families = QFontDatabase::families();
+    auto installed = [&families](const QString &family) { return families.contains(family, Qt::CaseInsensitive); };
     for (const auto &w : wanted) {
-        if (QFontDatabase::hasFamily(w.family))
+        if (installed(w.family))
             continue;
-        QStringList installed;
+        QStringList present;
         for (const auto &candidate : w.candidates)
-            if (QFontDatabase::hasFamily(candidate))
-                installed << candidate;
-        if (!installed.isEmpty())
-            QFont::insertSubstitutions(w.family, installed);
+            if (installed(candidate))
+                present << candidate;
+        if (!present.isEmpty())
+            QFont::insertSubstitutions(w.family, present);
     }
 }
 
