@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <limits>
+
 #include "orva/ui/app.hpp"
 #include "orva/ui/chat_log.hpp"
 #include "orva/ui/orb.hpp"
@@ -322,6 +324,8 @@ QWidget *ORVAApp::_build_composer() {
     entry->setObjectName(QStringLiteral("entry"));
     entry->setFont(theme::font(Face::ui, 11));
     entry->setFrame(false);
+    // A long pasted script must arrive whole, not cut at the entry's default 32767 characters.
+    entry->setMaxLength(std::numeric_limits<int>::max());
     add_gapped(layout, entry, 18, 16, 8, 16, 1);
     send_button = flat_button(QStringLiteral("EXECUTE  \u279c"), "send", theme::font(Face::ui_semibold, 9));
     send_button->setObjectName(QStringLiteral("send_button"));

@@ -60,7 +60,10 @@ TEST_P(WindowSizeTest, KeepsTheFixedPartsAndSharesTheRest) {
     EXPECT_EQ(panel.bottom() + 1 + 22, composer.top());
 }
 
-INSTANTIATE_TEST_SUITE_P(MinimumAndInitial, WindowSizeTest, ::testing::Values(QSize(980, 680), QSize(1240, 780)));
+INSTANTIATE_TEST_SUITE_P(MinimumAndInitial, WindowSizeTest, ::testing::Values(QSize(980, 680), QSize(1240, 780)),
+                         [](const auto &info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
 
 TEST_F(WindowTest, CannotBeMadeSmallerThanTheMinimum) {
     EXPECT_EQ(app->root->size(), QSize(1240, 780));
@@ -88,7 +91,8 @@ TEST_P(AccessRowTest, NamesTheAccessLevelFoundAtStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Elevation, AccessRowTest,
-                         ::testing::Values(std::make_pair(false, "WINDOWS ACCESS"), std::make_pair(true, "ADMIN ACCESS")));
+                         ::testing::Values(std::make_pair(false, "WINDOWS ACCESS"), std::make_pair(true, "ADMIN ACCESS")),
+                         [](const auto &info) { return std::string(info.param.first ? "Elevated" : "NotElevated"); });
 
 } // namespace
 } // namespace orva::test

@@ -50,6 +50,14 @@ TEST_F(WindowTest, TrimmedLineIsShownUnderTheUserAndTheReplyIsShownAndSpoken) {
     EXPECT_TRUE(app->send_button->isEnabled());
 }
 
+TEST_F(WindowTest, ALongPastedLineArrivesWhole) {
+    const QString script = QStringLiteral("Write-Output ") + QString(40000, QLatin1Char('x'));
+    type_and_enter(script);
+    ASSERT_TRUE(wait_until_ready());
+    ASSERT_EQ(core->lines().size(), 1u);
+    EXPECT_EQ(core->lines()[0].size(), static_cast<std::size_t>(script.size()));
+}
+
 TEST_F(WindowTest, WhileBusyNothingMoreIsSubmitted) {
     core->delay = std::chrono::milliseconds(400);
     type_and_enter(QStringLiteral("buka notepad"));
