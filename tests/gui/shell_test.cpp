@@ -11,6 +11,19 @@ namespace {
 
 QColor text_colour(const QWidget *widget) { return widget->palette().color(QPalette::WindowText); }
 
+TEST_F(WindowTest, CreatesTheDataRootWithItsParents) {
+    AppParts parts;
+    const std::filesystem::path nested = folder.path().toStdString() + "/deep/er/data";
+    parts.roots = Roots{folder.path().toStdString() + "/project", nested};
+    parts.make_core = [](const std::filesystem::path &project, const std::filesystem::path &data) {
+        return std::make_shared<ScriptedCore>(project, data);
+    };
+    ORVAApp second(std::move(parts));
+    EXPECT_TRUE(std::filesystem::is_directory(nested));
+    EXPECT_EQ(second.data_root, nested);
+    EXPECT_TRUE(std::filesystem::exists(nested / "database" / "orva.db"));
+}
+
 TEST_F(WindowTest, LinesThatAreEmptyOrThePlaceholderAreNotSent) {
     const auto before = chat_blocks();
     for (const QString &text : {QString(), QStringLiteral("   \t "), QString::fromUtf8(PLACEHOLDER)}) {
