@@ -10,12 +10,14 @@ orva_window_program() {
   realpath "$build/app/orva"
 }
 
-# Starts Xvfb on a free display at 1240x780 and exports DISPLAY; XVFB_PID names it.
+# Starts Xvfb on a free display at 1240x780 and exports DISPLAY; XVFB_PID names it. Without
+# -noreset the server resets (and compiles its keymap again) whenever its last client leaves,
+# which would add that reset to every start measured after the first.
 start_xvfb() {
   local fifo
   fifo=$(mktemp)
   exec 9<> "$fifo"
-  Xvfb -displayfd 9 -screen 0 1240x780x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 9 -screen 0 1240x780x24 -dpi 96 -nolisten tcp -noreset >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$fifo" ] && break

@@ -8,17 +8,19 @@
 namespace orva::theme {
 
 QFont font(Face face, int points) {
+    // Asking for the substitute itself, where one is registered, spares the font database a
+    // search for the missing family on every new size.
     QFont f;
     switch (face) {
     case Face::ui:
-        f.setFamilies({FAMILY_UI});
+        f.setFamilies({QFont::substitute(FAMILY_UI)});
         break;
     case Face::ui_semibold:
-        f.setFamilies({FAMILY_UI_SEMIBOLD});
+        f.setFamilies({QFont::substitute(FAMILY_UI_SEMIBOLD)});
         f.setWeight(QFont::DemiBold);
         break;
     case Face::mono:
-        f.setFamilies({FAMILY_MONO});
+        f.setFamilies({QFont::substitute(FAMILY_MONO)});
         f.setStyleHint(QFont::Monospace);
         break;
     }
