@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <limits>
 
 #include "orva/ui/app.hpp"
@@ -81,6 +82,24 @@ QPushButton *flat_button(const QString &text, const char *role, const QFont &fon
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
+
+// Shows one widget at no less than its minimum height, cut off at the bottom when there is
+// less room, as the design's toolkit does, instead of squeezing its rows over one another.
+class ClipAtBottom : public QWidget {
+  public:
+    explicit ClipAtBottom(QWidget *content) : content_(content) { content_->setParent(this); }
+
+    QSize sizeHint() const override { return content_->sizeHint(); }
+    QSize minimumSizeHint() const override { return {content_->minimumSizeHint().width(), 0}; }
+
+  protected:
+    void resizeEvent(QResizeEvent *) override {
+        content_->setGeometry(0, 0, width(), std::max(height(), content_->minimumSizeHint().height()));
+    }
+
+  private:
+    QWidget *content_;
+};
 
 // A card of the right column: its frame, and the column its rows go into under the title.
 QFrame *card(const QString &title, int title_gap_below, QVBoxLayout *&rows) {
@@ -233,8 +252,9 @@ QWidget *ORVAApp::_build_main() {
     panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     body->addWidget(panel, 3);
 
-    auto *cards = _build_status_cards();
-    cards->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    auto *cards = new ClipAtBottom(_build_status_cards());
+    cards->setObjectName(QStringLiteral("cards"));
+    cards->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     body->addWidget(cards, 2);
 
     add_gapped(layout, _build_composer(), 28, 0, 28, 24);
@@ -242,7 +262,7 @@ QWidget *ORVAApp::_build_main() {
 }
 
 QWidget *ORVAApp::_build_status_cards() {
-    auto *cards = frame("cards");
+    auto *cards = frame("cards_content");
     auto *layout = column(cards);
 
     QVBoxLayout *rows = nullptr;

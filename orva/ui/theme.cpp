@@ -59,7 +59,7 @@ void register_font_substitutes() {
 QString style_sheet() {
     // One rule a line where it fits; the values are the theme's, in the order of the window.
     return QStringLiteral(R"qss(
-#root, QFrame#main, QFrame#cards { background: %1; }
+#root, QFrame#main, QFrame#cards_content { background: %1; }
 QFrame#sidebar { background: #06101a; border: 1px solid #102c3d; }
 QPushButton[role="nav"] { background: #06101a; color: #a2b9c8; border: none; padding: 12px 18px; text-align: left; }
 QPushButton[role="nav"][selected="true"] { background: %3; color: %4; }

@@ -38,6 +38,10 @@ TEST_P(WindowSizeTest, KeepsTheFixedPartsAndSharesTheRest) {
     EXPECT_EQ(cards.top(), 78);
     EXPECT_EQ(cards.height(), panel.height());
 
+    // Cards too tall for the column are cut off at the bottom, never squeezed.
+    for (auto *button : app->quick_buttons)
+        EXPECT_EQ(button->height(), button->sizeHint().height());
+
     // The orb and status line keep their size; the chat log takes the rest of the panel.
     const QRect orb = in_root(app->orb, root);
     EXPECT_EQ(orb.size(), QSize(ORB_WIDTH, ORB_HEIGHT));
