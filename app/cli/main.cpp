@@ -68,6 +68,14 @@ std::string json_line(const char *key, const std::string &value) {
     return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// ORVA_*_URL point the outside services at other servers (local fakes, mirrors).
+orva::ActionsConfig actions_config_from_environment() {
+    orva::ActionsConfig config;
+    if (auto url = orva::platform::get_env("ORVA_YOUTUBE_URL"); url && !url->empty())
+        config.youtube_base_url = *url;
+    return config;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -81,7 +89,7 @@ int main(int argc, char **argv) {
 
     std::optional<orva::ORVACore> core;
     try {
-        core.emplace(project_root, data_root);
+        core.emplace(project_root, data_root, actions_config_from_environment());
     } catch (const std::exception &e) {
         std::cerr << "orva-cli: ORVA tidak dapat dimulakan: " << e.what() << "\n";
         return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -16,6 +17,8 @@ namespace orva {
 // Where the facade reaches outside services; defaults are the public addresses.
 struct ActionsConfig {
     std::string youtube_base_url = "https://www.youtube.com";
+    // How long the video site's results page may take to arrive.
+    std::chrono::milliseconds youtube_timeout{15000};
 };
 
 // (allowed, reason); the reason is empty when allowed.

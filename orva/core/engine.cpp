@@ -42,9 +42,10 @@ std::string error_text(const std::exception_ptr &error) {
 
 } // namespace
 
-ORVACore::ORVACore(std::filesystem::path project_root, std::optional<std::filesystem::path> data_root_in)
+ORVACore::ORVACore(std::filesystem::path project_root, std::optional<std::filesystem::path> data_root_in,
+                   ActionsConfig actions_config)
     : root(std::move(project_root)), data_root(data_root_in.value_or(root)), settings(load_settings(root, data_root)),
-      db(data_root / "database" / "orva.db") {}
+      db(data_root / "database" / "orva.db"), actions(std::move(actions_config)) {}
 
 std::string ORVACore::handle(std::string_view raw_text) {
     // Invalid bytes become U+FFFD so that every layer below sees valid UTF-8.

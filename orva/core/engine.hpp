@@ -28,8 +28,11 @@ class ORVACore {
                                                                "okay",   "sahkan",  "confirm", "teruskan"};
     inline static const std::set<std::string, std::less<>> NO{"no", "tak", "batal", "tidak", "cancel", "jangan"};
 
+    // `actions_config` says where the PC actions reach outside services (tests and the
+    // ORVA_*_URL variables point them at local servers).
     explicit ORVACore(std::filesystem::path project_root,
-                      std::optional<std::filesystem::path> data_root = std::nullopt);
+                      std::optional<std::filesystem::path> data_root = std::nullopt,
+                      ActionsConfig actions_config = {});
     virtual ~ORVACore() = default;
 
     // The only entry point of a front end: the reply to show and speak (possibly empty).

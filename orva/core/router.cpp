@@ -1,5 +1,11 @@
 #include "orva/core/engine.hpp"
 
+#include <unicode/uchar.h>
+
+#include <climits>
+
+#include "orva/actions/app_tables.hpp"
+#include "orva/platform/folders.hpp"
 #include "orva/text/regex.hpp"
 #include "orva/text/utf8.hpp"
 
@@ -21,6 +27,50 @@ const Regex &dan_before_verb() {
                           R"(naikkan|turunkan|mute|shutdown|restart)\b))",
                           RegexFlags::CaseInsensitive);
     return re;
+}
+
+// The browser an earlier command of the line named, if any.
+std::optional<std::string> context_browser(const SequenceContext &context) {
+    if (auto it = context.find("browser"); it != context.end())
+        return it->second;
+    return std::nullopt;
+}
+
+// "tutup komputer" means the machine, not an application called "komputer".
+bool names_the_computer(std::string_view name) {
+    const auto folded = text::fold(text::trim(name));
+    return folded == "komputer" || folded == "pc" || folded == "laptop";
+}
+
+// A run of (Unicode) digits as a whole number; 0 when empty, saturating instead of overflowing.
+int parse_minutes(std::string_view digits) {
+    long long value = 0;
+    for (char32_t c : text::to_u32(digits)) {
+        const auto digit = u_charDigitValue(static_cast<UChar32>(c));
+        if (digit < 0)
+            break;
+        value = std::min<long long>(value * 10 + digit, INT_MAX);
+    }
+    return static_cast<int>(value);
+}
+
+// Row 10's three ways to open a target: a web site, an existing path, or an application.
+std::string open_target(ORVACore &core, const std::string &target) {
+    static const Regex domain(R"(^[\w-]+\.[a-z]{2,})", RegexFlags::CaseInsensitive);
+    auto website = [&] {
+        return core._run("open_website", "safe", [&core, target] { return core.actions.open_website(target); });
+    };
+    if (site_alias(text::fold(target)) || target.starts_with("http://") || target.starts_with("https://"))
+        return website();
+    // A file or folder that exists wins over a name that merely looks like a domain ("nota.txt").
+    const auto path = core.actions.resolve_user_path(target);
+    if (platform::exists(path))
+        return core._run("open_path", "safe", [&core, path] { return core.actions.open_path(path); });
+    if (domain.match_start(target))
+        return website();
+    // FIXME: a failed opening should first go to the planner hook (forced) once the core has
+    // one; until then, and whenever the hook has no plan, the reply is the opening's failure.
+    return core._run("open_app", "safe", [&core, target] { return core.actions.open_app(target); });
 }
 
 } // namespace
@@ -81,7 +131,6 @@ std::vector<std::string> ORVACore::route_numbered(const std::vector<std::string>
 std::string ORVACore::_route(std::string_view test, std::string_view typed, SequenceContext *context_in) {
     SequenceContext local;
     SequenceContext &context = context_in ? *context_in : local;
-    (void)context; // read by the media rows
     if (test.empty())
         return "Ya, saya mendengar. Apa yang boleh saya bantu?";
 
@@ -97,6 +146,9 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
         return help_text();
 
     // Row 4: access status.
+    static const Regex access(R"(\b(?:status|semak)\s+(?:akses|admin|administrator|permission)\b)");
+    if (access.contains_match(test))
+        return _run("access_status", "safe", [this] { return actions.access_status(); });
 
     // Row 5: PowerShell text.
     static const Regex powershell_text(R"((?:(?:jalankan|run|execute)\s+)?(?:arahan\s+)?(?:powershell|ps)\s*[:>-]\s*(.+))",
@@ -115,20 +167,65 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     }
 
     // Row 7: open in a named browser.
+    static const Regex in_browser(R"((?:buka|open|lancarkan)\s+(.+?)\s+(?:di|dalam|guna|menggunakan|using|with)\s+)"
+                                  R"((google chrome|chrome|microsoft edge|edge|firefox)$)",
+                                  RegexFlags::CaseInsensitive);
+    if (auto m = in_browser.match_start(typed)) {
+        const std::string target((*m)[1]), browser((*m)[2]);
+        context["browser"] = browser;
+        return _run("open_in_browser", "safe",
+                    [this, target, browser] { return actions.open_in_browser(target, browser); });
+    }
 
     // Row 8: play music or a video.
+    static const Regex play(R"((?:buka|main|mainkan|putar|pasang|play)\s+(?:lagu|muzik|music|video)\s+(.+?))"
+                            R"((?:\s+(?:di|on)\s+youtube)?$)",
+                            RegexFlags::CaseInsensitive);
+    if (auto m = play.match_start(typed)) {
+        const std::string query(text::trim((*m)[1]));
+        const auto browser = context_browser(context);
+        return _run("youtube_play", "safe", [this, query, browser] { return actions.youtube_play(query, browser); });
+    }
 
     // Row 9: search the video site.
+    static const Regex video_search(R"((?:cari|carikan|search)(?:kan)?\s+(?:(?:lagu|muzik|music|video)\s+)?(.+?))"
+                                    R"(\s+(?:di|on)\s+youtube$)",
+                                    RegexFlags::CaseInsensitive);
+    if (auto m = video_search.match_start(typed)) {
+        const std::string query(text::trim((*m)[1]));
+        const auto browser = context_browser(context);
+        return _run("youtube_search", "safe",
+                    [this, query, browser] { return actions.youtube_search(query, browser); });
+    }
 
     // Row 10: open a site, a path or an application.
+    static const Regex open(R"((?:buka|open|lancarkan)\s+(.+))", RegexFlags::CaseInsensitive);
+    if (auto m = open.match_start(typed))
+        return open_target(*this, std::string(text::trim((*m)[1])));
 
     // Row 11: close an application.
+    static const Regex close(R"((?:tutup|close)\s+(.+))", RegexFlags::CaseInsensitive);
+    if (auto m = close.match_start(typed); m && !names_the_computer((*m)[1])) {
+        const std::string name(text::trim((*m)[1]));
+        return _confirm("Tutup aplikasi " + name + "? Kerja yang belum disimpan mungkin hilang.", "close_app",
+                        [this, name] { return actions.close_app(name); });
+    }
 
     // Row 12: system status.
+    static const Regex status(R"(\b(status|penggunaan)\b.*\b(ram|cpu|storan|sistem|komputer|pc)\b)");
+    if (status.contains_match(test))
+        return _run("system_status", "safe", [this] { return actions.system_status(); });
 
     // Row 13: screenshot.
+    if (test.find("screenshot") != std::string_view::npos || test.find("tangkap layar") != std::string_view::npos)
+        return _run("screenshot", "safe", [this] { return actions.screenshot(); });
 
     // Row 14: web search.
+    static const Regex web(R"((?:cari|search)(?:kan)?\s+(?:di web|web|google)\s+(.+))", RegexFlags::CaseInsensitive);
+    if (auto m = web.match_start(typed)) {
+        const std::string query((*m)[1]);
+        return _run("web_search", "safe", [this, query] { return actions.web_search(query); });
+    }
 
     // Row 15: file search.
     static const Regex file_search(R"((?:cari|search)(?:kan)?\s+(?:fail|file)\s+(.+))", RegexFlags::CaseInsensitive);
@@ -195,18 +292,49 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     }
 
     // Row 22: cancel a shutdown.
+    static const Regex cancel(R"(\b(batal|cancel)\s+shutdown\b)");
+    if (cancel.contains_match(test))
+        return _run("cancel_shutdown", "safe", [this] { return actions.cancel_shutdown(); });
 
     // Row 23: shutdown.
+    static const Regex shutdown(R"(\b(?:shutdown|tutup komputer|matikan komputer|matikan pc)\b)"
+                                R"((?:.*?\b(\d+)\s*(?:minit|minute))?)");
+    if (auto m = shutdown.search(test)) {
+        const int minutes = parse_minutes((*m)[1]);
+        return _confirm(minutes == 0 ? "Shutdown komputer sekarang?"
+                                     : "Shutdown komputer dalam " + std::to_string(minutes) + " minit?",
+                        "shutdown", [this, minutes] { return actions.shutdown(minutes); });
+    }
 
     // Row 24: restart.
+    static const Regex restart(R"(\b(?:restart|mulakan semula)\b(?:.*?\b(\d+)\s*(?:minit|minute))?)");
+    if (auto m = restart.search(test)) {
+        const int minutes = parse_minutes((*m)[1]);
+        return _confirm(minutes == 0 ? "Restart komputer sekarang?"
+                                     : "Restart komputer dalam " + std::to_string(minutes) + " minit?",
+                        "restart", [this, minutes] { return actions.restart(minutes); });
+    }
 
     // Row 25: lock.
+    static const Regex lock(R"(\b(?:lock|kunci)\s+(?:komputer|pc|laptop)\b)");
+    if (lock.contains_match(test))
+        return _confirm("Kunci komputer sekarang? Anda perlu log masuk semula.", "lock_pc",
+                        [this] { return actions.lock_pc(); });
 
     // Row 26: mute.
+    static const Regex mute(R"(\b(mute|senyap)\b)");
+    if (mute.contains_match(test))
+        return _run("volume_mute", "safe", [this] { return actions.volume("mute"); });
 
     // Row 27: volume up.
+    static const Regex louder(R"(\b(naikkan|tambah|kuatkan)\b.*\b(volume|bunyi|suara)\b)");
+    if (louder.contains_match(test))
+        return _run("volume_up", "safe", [this] { return actions.volume("up"); });
 
     // Row 28: volume down.
+    static const Regex quieter(R"(\b(turunkan|kurang|perlahankan)\b.*\b(volume|bunyi|suara)\b)");
+    if (quieter.contains_match(test))
+        return _run("volume_down", "safe", [this] { return actions.volume("down"); });
 
     // Row 29: the planner hook.
 

@@ -1,0 +1,165 @@
+// System status, screenshots, access level, power, lock and volume.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "orva/actions/windows_actions.hpp"
+#include "orva/platform/environment.hpp"
+#include "orva/platform/folders.hpp"
+#include "orva/platform/system_control.hpp"
+#include "orva/platform/system_info.hpp"
+#include "orva/text/utf8.hpp"
+
+namespace fs = std::filesystem;
+
+namespace orva {
+namespace {
+
+const std::string LQ = "\u2018";
+const std::string RQ = "\u2019";
+
+constexpr double GIB = 1073741824.0;
+
+std::string one_decimal(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    return buffer;
+}
+
+std::string local_time_stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
+    return buffer;
+}
+
+// Claims a new file name in `folder` for this second: "ORVA-STAMP.png", else "ORVA-STAMP-2.png", ...
+// Creating the file exclusively makes the claim safe against a second screenshot racing us.
+std::optional<fs::path> claim_screenshot_file(const fs::path &folder) {
+    const auto stem = "ORVA-" + local_time_stamp();
+    for (int n = 1; n < 1000; ++n) {
+        const auto file = folder / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".png");
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return file;
+        }
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string scheduled_when(int minutes) {
+    return minutes == 0 ? "sekarang" : "dalam " + std::to_string(minutes) + " minit";
+}
+
+} // namespace
+
+ActionResult WindowsActions::system_status() {
+    const int ram = platform::memory_load_percent();
+    const auto disk = platform::disk_space(platform::home_dir());
+    const double free_gib = static_cast<double>(disk.free_bytes) / GIB;
+    const double total_gib = static_cast<double>(disk.total_bytes) / GIB;
+    auto result = ActionResult::ok("Status sistem: RAM digunakan " + std::to_string(ram) + "%. Storan bebas " +
+                                   one_decimal(free_gib) + " GB daripada " + one_decimal(total_gib) +
+                                   " GB. Sistem " + platform::os_name() + " " + platform::os_release() + ", " +
+                                   std::to_string(platform::logical_cpu_count()) + " logical CPU.");
+    result.data = nlohmann::ordered_json{{"ram", ram}, {"disk_free", free_gib}};
+    return result;
+}
+
+ActionResult WindowsActions::screenshot() {
+    const auto folder = platform::user_folder(platform::UserFolder::Pictures) / "ORVA Screenshots";
+    fs::create_directories(folder); // a failure here reaches the core, which reports it
+    const auto file = claim_screenshot_file(folder);
+    if (!file)
+        return ActionResult::fail("Screenshot gagal: tidak dapat mencipta fail dalam " + folder.string());
+    const auto captured = platform::capture_screen(*file);
+    std::error_code ec;
+    if (captured.ok && fs::file_size(*file, ec) > 0 && !ec) {
+        auto result = ActionResult::ok("Screenshot disimpan di " + file->string());
+        result.data = nlohmann::ordered_json{{"path", file->string()}};
+        return result;
+    }
+    fs::remove(*file, ec); // only the empty file we claimed
+    return ActionResult::fail("Screenshot gagal: " + std::string(text::trim(captured.detail)));
+}
+
+bool WindowsActions::is_admin() { return platform::is_elevated(); }
+
+ActionResult WindowsActions::access_status() {
+    std::string drives;
+    for (const auto &drive : available_drives()) {
+        if (!drives.empty())
+            drives += ", ";
+        drives += drive.string();
+    }
+    const bool admin = is_admin();
+    auto result = ActionResult::ok("Akses ORVA: " + std::string(admin ? "Administrator" : "pengguna Windows biasa") +
+                                   ". Pemacu yang boleh dilihat: " + drives);
+    result.data = nlohmann::ordered_json{{"admin", admin}, {"drives", drives}};
+    return result;
+}
+
+ActionResult WindowsActions::shutdown(int minutes) {
+    minutes = std::max(minutes, 0);
+    if (!platform::schedule_power(platform::PowerAction::Shutdown, minutes).ok)
+        return ActionResult::fail("Shutdown gagal dijadualkan.");
+    return ActionResult::ok("Arahan shutdown dijadualkan " + scheduled_when(minutes) + ". Taip " + LQ +
+                            "batal shutdown" + RQ + " untuk membatalkan.");
+}
+
+ActionResult WindowsActions::restart(int minutes) {
+    minutes = std::max(minutes, 0);
+    if (!platform::schedule_power(platform::PowerAction::Restart, minutes).ok)
+        return ActionResult::fail("Restart gagal dijadualkan.");
+    return ActionResult::ok("Arahan restart dijadualkan " + scheduled_when(minutes) + ". Taip " + LQ +
+                            "batal shutdown" + RQ + " untuk membatalkan.");
+}
+
+ActionResult WindowsActions::cancel_shutdown() {
+    if (!platform::cancel_power().ok)
+        return ActionResult::fail("Tiada shutdown aktif untuk dibatalkan.");
+    return ActionResult::ok("Jadual shutdown dibatalkan.");
+}
+
+ActionResult WindowsActions::lock_pc() {
+    const auto locked = platform::lock_session();
+    if (!locked.ok)
+        return ActionResult::fail("Komputer tidak dapat dikunci: " + std::string(text::trim(locked.detail)));
+    return ActionResult::ok("Komputer telah dikunci.");
+}
+
+ActionResult WindowsActions::volume(std::string_view direction, int steps) {
+    struct Key {
+        std::string_view direction;
+        platform::VolumeKey key;
+        std::string_view label;
+    };
+    static constexpr Key KEYS[] = {
+        {"up", platform::VolumeKey::Up, "dinaikkan"},
+        {"down", platform::VolumeKey::Down, "diturunkan"},
+        {"mute", platform::VolumeKey::Mute, "mute/unmute"},
+    };
+    const Key *key = nullptr;
+    for (const auto &k : KEYS)
+        if (k.direction == direction)
+            key = &k;
+    if (!key)
+        return ActionResult::fail("Arah volume tidak dikenali: " + std::string(direction));
+    const int repeats = key->key == platform::VolumeKey::Mute ? 1 : std::clamp(steps, 1, 20);
+    for (int i = 0; i < repeats; ++i) {
+        platform::press_volume_key(key->key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return ActionResult::ok("Volume telah " + std::string(key->label) + ".");
+}
+
+} // namespace orva

@@ -1,0 +1,151 @@
+// Web targets, browsers and web searches.
+#include <unicode/uchar.h>
+
+#include "orva/actions/app_tables.hpp"
+#include "orva/actions/web_addresses.hpp"
+#include "orva/actions/windows_actions.hpp"
+#include "orva/net/form_encoding.hpp"
+#include "orva/platform/desktop.hpp"
+#include "orva/platform/environment.hpp"
+#include "orva/platform/folders.hpp"
+#include "orva/platform/process.hpp"
+#include "orva/text/regex.hpp"
+#include "orva/text/utf8.hpp"
+
+namespace orva {
+namespace {
+
+constexpr const char *LQ = "\u2018"; // ‘
+constexpr const char *RQ = "\u2019"; // ’
+
+bool ascii_iequals_prefix(std::string_view text, std::string_view lower_prefix) {
+    if (text.size() < lower_prefix.size())
+        return false;
+    for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower_prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// Folding is only needed beyond ASCII; the common case skips ICU.
+std::string fold_key(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80)
+            return text::fold(text);
+    std::string out(text);
+    for (auto &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+void erase_all(std::string &text, std::string_view part) {
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at))
+        text.erase(at, part.size());
+}
+
+} // namespace
+
+std::string web_search_url(std::string_view query) {
+    return "https://www.google.com/search?q=" + net::form_encode(query);
+}
+
+std::string youtube_results_url(std::string_view base, std::string_view query) {
+    return std::string(base) + "/results?search_query=" + net::form_encode(query);
+}
+
+std::string youtube_watch_url(std::string_view base, std::string_view video_id) {
+    return std::string(base) + "/watch?v=" + net::form_encode(video_id) + "&autoplay=1";
+}
+
+std::string_view trim_target(std::string_view text) { return text::trim_chars(text::trim(text), " ."); }
+
+std::string title_case(std::string_view text) {
+    std::string out;
+    bool after_cased = false;
+    for (char32_t c : text::to_u32(text)) {
+        const auto cp = static_cast<UChar32>(c);
+        out += text::encode(static_cast<char32_t>(after_cased ? u_tolower(cp) : u_totitle(cp)));
+        after_cased = u_hasBinaryProperty(cp, UCHAR_CASED);
+    }
+    return out;
+}
+
+std::optional<std::string_view> site_alias(std::string_view key) {
+    for (const auto &row : SITE_ALIASES)
+        if (row.key == key)
+            return row.url;
+    return std::nullopt;
+}
+
+const UserFolderAlias *user_folder_alias(std::string_view key) {
+    for (const auto &row : USER_FOLDER_ALIASES)
+        if (row.key == key)
+            return &row;
+    return nullptr;
+}
+
+std::string WindowsActions::resolve_web_target(std::string_view target) {
+    static const text::Regex domain(R"(^(?:www\.)?[\w.-]+\.[a-z]{2,}(?:/.*)?$)", text::RegexFlags::CaseInsensitive);
+    const auto trimmed = trim_target(target);
+    if (auto url = site_alias(fold_key(trimmed)))
+        return std::string(*url);
+    if (ascii_iequals_prefix(trimmed, "http://") || ascii_iequals_prefix(trimmed, "https://"))
+        return std::string(trimmed);
+    if (domain.contains_match(trimmed))
+        return "https://" + std::string(trimmed);
+    return web_search_url(trimmed);
+}
+
+std::optional<std::filesystem::path> WindowsActions::_find_browser(std::string_view browser) {
+    auto key = text::fold(browser);
+    erase_all(key, "google ");
+    erase_all(key, "microsoft ");
+    for (const auto &row : BROWSER_PATHS()) {
+        if (row.key != key)
+            continue;
+        for (const auto &location : row.locations) {
+            const auto folder = platform::get_env(location.variable);
+            if (!folder || folder->empty())
+                continue;
+            const auto candidate = std::filesystem::path(*folder) / location.below;
+            if (platform::exists(candidate))
+                return candidate;
+        }
+        for (const auto &name : row.search_names)
+            if (auto found = platform::find_executable(name))
+                return found;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+ActionResult WindowsActions::open_in_browser(std::string_view target, std::string_view browser) {
+    const auto shown = title_case(browser);
+    const auto executable = _find_browser(browser);
+    if (!executable)
+        return ActionResult::fail(shown + " tidak ditemui pada komputer ini.");
+    const auto url = resolve_web_target(target);
+    std::string error;
+    if (!platform::Process::start_detached({executable->string(), url}, &error))
+        return ActionResult::fail("Tidak dapat membuka " + shown + ": " + error);
+    return ActionResult::ok("Baik, saya membuka " + std::string(target) + " di " + shown + ".");
+}
+
+ActionResult WindowsActions::open_website(std::string_view target) {
+    const auto url = resolve_web_target(target);
+    // The default browser gives no answer worth reporting, as on Windows.
+    platform::open_with_default(url);
+    return ActionResult::ok("Laman " + url + " sedang dibuka.");
+}
+
+ActionResult WindowsActions::web_search(std::string_view query) {
+    platform::open_with_default(web_search_url(query));
+    return ActionResult::ok("Saya membuka carian web untuk " + std::string(LQ) + std::string(query) + RQ + ".");
+}
+
+} // namespace orva

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orva::platform {
+
+// Opens a file, a folder or a web address with the program the desktop associates with it
+// (xdg-open on Linux), without waiting for that program. false and *error when it cannot.
+bool open_with_default(const std::string &target, std::string *error = nullptr);
+
+// One application of the desktop's menu (the Start menu on Windows).
+struct DesktopApp {
+    std::string name; // the name the menu shows
+    std::string id;   // what launching it needs (a desktop id on Linux, an AppID on Windows)
+    std::filesystem::path file;
+};
+
+// Every application the menu shows, in no particular order. Absent when the list cannot be read.
+// On Linux: the desktop entries under $XDG_DATA_HOME and $XDG_DATA_DIRS, an earlier folder's
+// entry hiding a later one of the same id, without NoDisplay or Hidden entries.
+std::optional<std::vector<DesktopApp>> list_desktop_apps();
+
+// Starts the application without waiting for it. false and *error when it cannot start.
+bool launch_desktop_app(const DesktopApp &app, std::string *error = nullptr);
+
+} // namespace orva::platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orva::platform {
+
+// What a control program left behind; `detail` is its standard error (or the reason it could
+// not start), not trimmed.
+struct ControlOutcome {
+    bool ok = false;
+    std::string detail;
+};
+
+// Asks every process of this user with one of `names`, and every process below them, to close,
+// the graceful way (SIGTERM on Linux through `kill`, taskkill without /F on Windows). Not ok when
+// no such process runs or the request was refused.
+ControlOutcome close_processes(const std::vector<std::string> &names);
+
+enum class PowerAction { Shutdown, Restart };
+// Schedules the shutdown or restart `minutes` from now (0: now) and waits for the answer.
+ControlOutcome schedule_power(PowerAction action, int minutes);
+// Cancels a scheduled shutdown or restart.
+ControlOutcome cancel_power();
+
+// Locks the user's session.
+ControlOutcome lock_session();
+
+enum class VolumeKey { Up, Down, Mute };
+// One press of the volume key: one step up or down, or mute toggled.
+void press_volume_key(VolumeKey key);
+
+// Saves an image of the whole screen as PNG at `file`.
+ControlOutcome capture_screen(const std::filesystem::path &file);
+
+} // namespace orva::platform
