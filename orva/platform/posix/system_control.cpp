@@ -12,6 +12,7 @@
 #include <set>
 
 #include "orva/platform/process.hpp"
+#include "orva/text/utf8.hpp"
 
 namespace orva::platform {
 namespace {
@@ -126,7 +127,8 @@ ControlOutcome lock_session() {
     auto second = outcome(run({"xdg-screensaver", "lock"}, CONTROL_LIMIT));
     if (second.ok)
         return second;
-    return {false, first.detail + (first.detail.empty() || second.detail.empty() ? "" : "; ") + second.detail};
+    const auto a = text::trim(first.detail), b = text::trim(second.detail);
+    return {false, std::string(a) + (a.empty() || b.empty() ? "" : "; ") + std::string(b)};
 }
 
 void press_volume_key(VolumeKey key) {
