@@ -25,14 +25,17 @@ TEST(CliPcCommands, ADayOfDesktopCommands) {
     orva::test::only_stand_ins_on_path(sandbox);
     for (const char *program : {"xdg-open", "google-chrome", "shutdown", "loginctl", "wpctl", "kill"})
         sandbox.add_recorder(program);
-    orva::test::add_script(sandbox, "import", "printf 'png' > \"$4\"");
+    orva::test::add_script(sandbox, "import", "printf 'png' > \"$3\"");
     orva::test::LoopbackHttpServer site;
     site.serve("/results", R"({"shelfRenderer":{"videoId":"SHELF000000"}},{"videoRenderer":{"videoId":"Bunga_12345"}})");
     fs::create_directories(sandbox.root() / "project" / "config");
 
+    orva::test::CliRun run;
+    run.project_root = sandbox.root() / "project";
+    run.data_root = sandbox.root() / "data";
+    run.environment = {{"ORVA_YOUTUBE_URL", site.base_url()}};
     const auto replies = orva::test::run_cli_json(
-        {sandbox.root() / "project", sandbox.root() / "data", {{"ORVA_YOUTUBE_URL", site.base_url()}}},
-        {"buka YouTube di Chrome kemudian main lagu Bunga", "tutup chrome", "batal", "status sistem",
+        run, {"buka YouTube di Chrome kemudian main lagu Bunga", "tutup chrome", "batal", "status sistem",
          "ambil screenshot", "shutdown dalam 10 minit", "sahkan", "batal shutdown", "kunci komputer", "ya",
          "naikkan volume"});
     ASSERT_EQ(replies.size(), 11u);

@@ -31,7 +31,7 @@ class PcRoutingTest : public ::testing::Test {
         orva::test::only_stand_ins_on_path(sandbox);
         for (const char *program : {"xdg-open", "google-chrome", "shutdown", "loginctl", "wpctl", "kill"})
             sandbox.add_recorder(program);
-        orva::test::add_script(sandbox, "import", "printf 'png' > \"$4\"");
+        orva::test::add_script(sandbox, "import", "printf 'png' > \"$3\"");
         site.serve("/results", R"({"videoRenderer":{"videoId":"abcDEF12_-x"}})");
         fs::create_directories(sandbox.root() / "project" / "config");
         core = std::make_unique<orva::ORVACore>(sandbox.root() / "project", sandbox.root() / "data",
@@ -46,7 +46,7 @@ class PcRoutingTest : public ::testing::Test {
     std::vector<Audit> audit() const {
         std::vector<Audit> rows;
         for (const auto &row : core->db.recent_audit(1000))
-            rows.push_back({row.action, row.risk, row.success});
+            rows.push_back({row.action, row.risk, row.success != 0});
         std::reverse(rows.begin(), rows.end()); // oldest first
         return rows;
     }
@@ -81,6 +81,7 @@ TEST_F(PcRoutingTest, ActionRowsRunAtOnceWithTheirAuditNames) {
         {"open Downloads", "Lokasi sedang dibuka: " + sandbox.downloads().string(), "open_path", "xdg-open",
          {sandbox.downloads().string()}},
         {"STATUS SISTEM", "Status sistem: RAM digunakan …", "system_status", nullptr, {}},
+        {"tolong tangkap layar ini", "Screenshot disimpan di …", "screenshot", nullptr, {}},
         {"cari di web cuaca esok", "Saya membuka carian web untuk " + LQ + "cuaca esok" + RQ + ".", "web_search",
          "xdg-open", {"https://www.google.com/search?q=cuaca+esok"}},
         {"Searchkan google Nasi Lemak", "Saya membuka carian web untuk " + LQ + "Nasi Lemak" + RQ + ".",

@@ -106,8 +106,9 @@ TEST_F(SystemTest, VolumePressesArePacedAndClamped) {
         ASSERT_EQ(calls.size(), c.presses) << c.direction << " " << c.steps;
         for (std::size_t i = 0; i < calls.size(); ++i) {
             EXPECT_EQ(calls[i].first, c.args);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(calls[i].second - calls[i - 1].second, 30'000'000) << "press " << i;
+            }
         }
     }
 }
@@ -127,7 +128,7 @@ TEST_F(SystemTest, VolumeUsesWhicheverMixerIsInstalled) {
 
 TEST_F(SystemTest, ScreenshotsNeverOverwriteEachOther) {
     // import writes a stand-in image to the file it is given.
-    orva::test::add_script(sandbox, "import", "printf '%s' \"$*\" > \"$4\"");
+    orva::test::add_script(sandbox, "import", "printf '%s' \"$*\" > \"$3\"");
     std::vector<fs::path> files;
     for (int i = 0; i < 3; ++i) {
         const auto result = actions.screenshot();
