@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "orva/core/engine.hpp"
 #include "orva/text/regex.hpp"
@@ -16,13 +18,6 @@ std::string squeeze_repeats(std::string_view s) {
         if (out.empty() || out.back() != c)
             out += c;
     return out;
-}
-
-bool is_one_of(std::string_view word, std::initializer_list<std::string_view> words) {
-    for (auto w : words)
-        if (word == w)
-            return true;
-    return false;
 }
 
 // Lower-case ASCII letters, digits and single spaces; everything else becomes a space.
@@ -44,9 +39,59 @@ std::string plain_form(std::string_view text) {
     return out;
 }
 
+// Every reply of _conversation_reply needs one of these words (or a word starting "apa" or
+// "thank"); most lines have none and are let go without folding or matching. Keep in step
+// with the patterns there. Non-ASCII text is always looked at, since folding can make ASCII.
+bool may_be_conversation(std::string_view text) {
+    static constexpr std::array<std::string_view, 12> WORDS{"how",   "awak",  "terima",  "tq",
+                                                            "faham", "jawapan", "teruk", "bodoh",
+                                                            "bangang", "bengap", "babi",  "sial"};
+    std::string word;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const auto c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+        if (c >= 0x80)
+            return true;
+        const unsigned lower = c | 0x20u;
+        if (lower >= 'a' && lower <= 'z') {
+            word += static_cast<char>(lower);
+            continue;
+        }
+        if (!word.empty() && (word.starts_with("apa") || word.starts_with("thank") ||
+                              std::find(WORDS.begin(), WORDS.end(), word) != WORDS.end()))
+            return true;
+        word.clear();
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<std::string> ORVACore::_greeting_reply(std::string_view test_text) {
+    static constexpr std::array<std::string_view, 4> TRAILING{"orva", "awak", "semua", "jarvis"};
+    static constexpr std::array<std::string_view, 5> SALAM{"salam", "asalamualikum", "salamualaikum",
+                                                           "asalamualaikum", "salamsejahtera"};
+    static constexpr std::array<std::string_view, 4> HELLO{"hi", "hai", "hye", "helo"};
+    // A greeting is spelt with these letters only; a line with any other ASCII letter (nearly
+    // every question) cannot be one, and is let go before any folding.
+    static constexpr std::uint32_t LETTERS = [] {
+        std::uint32_t mask = 0;
+        auto add = [&](const auto &list) {
+            for (auto word : list)
+                for (char c : word)
+                    mask |= 1u << (c - 'a');
+        };
+        add(TRAILING);
+        add(SALAM);
+        add(HELLO);
+        return mask;
+    }();
+
+    for (unsigned char c : test_text) {
+        const unsigned lower = c | 0x20u;
+        if (lower >= 'a' && lower <= 'z' && !(LETTERS & (1u << (lower - 'a'))))
+            return std::nullopt;
+    }
+
     const auto folded = text::fold(test_text);
     std::vector<std::string_view> words;
     for (std::size_t i = 0; i < folded.size();) {
@@ -58,20 +103,25 @@ std::optional<std::string> ORVACore::_greeting_reply(std::string_view test_text)
         if (i > start)
             words.push_back(std::string_view(folded).substr(start, i - start));
     }
-    if (!words.empty() && is_one_of(words.back(), {"orva", "awak", "semua", "jarvis"}))
+    auto in = [](std::string_view word, const auto &list) {
+        return std::find(list.begin(), list.end(), word) != list.end();
+    };
+    if (!words.empty() && in(words.back(), TRAILING))
         words.pop_back();
     std::string joined;
     for (auto w : words)
         joined += w;
     const auto key = squeeze_repeats(joined);
-    if (is_one_of(key, {"salam", "asalamualikum", "salamualaikum", "asalamualaikum", "salamsejahtera"}))
+    if (in(key, SALAM))
         return "Waalaikumsalam warahmatullahi wabarakatuh.";
-    if (is_one_of(key, {"hi", "hai", "hye", "helo"}))
+    if (in(key, HELLO))
         return "Hai! Saya sedia membantu. Apa yang anda perlukan?";
     return std::nullopt;
 }
 
 std::optional<std::string> ORVACore::_conversation_reply(std::string_view text) {
+    if (!may_be_conversation(text))
+        return std::nullopt;
     const auto plain = plain_form(text);
     static const Regex wellbeing(R"((?:(?:hai|hi|hye|hello|helo)\s+)?(?:how are you|how r u|apa khabar|)"
                                  R"(awak (?:ok|okay|sihat))(?:\s+(?:orva|jarvis))?)");

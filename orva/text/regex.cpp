@@ -5,6 +5,7 @@
 
 #include "orva/text/utf8.hpp"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace orva::text {
@@ -45,6 +46,34 @@ pcre2_code *compile(std::string_view pattern, RegexFlags flags, uint32_t options
     return code;
 }
 
+// Enough pairs for every pattern here; a larger one gets match data of its own.
+constexpr uint32_t SCRATCH_PAIRS = 32;
+
+// Each thread reuses one match data block, so a match costs no allocation.
+pcre2_match_data *thread_match_data() {
+    struct Holder {
+        pcre2_match_data *data = pcre2_match_data_create(SCRATCH_PAIRS, nullptr);
+        ~Holder() { pcre2_match_data_free(data); }
+    };
+    thread_local Holder holder;
+    return holder.data;
+}
+
+// ASCII text is valid UTF-8; testing that eight bytes at a time is cheaper than PCRE2's check.
+bool all_ascii(std::string_view s) {
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::string_view Match::operator[](std::size_t g) const { return group(g).value_or(std::string_view{}); }
@@ -81,16 +110,17 @@ std::optional<Match> Regex::run(std::string_view subject, std::size_t from, Anch
     if (from > subject.size())
         return std::nullopt;
     pcre2_code *code = anchor == Anchor::None ? code_ : anchor == Anchor::Start ? start_code_ : full_code_;
-    auto *data = pcre2_match_data_create_from_pattern(code, nullptr);
-    uint32_t options = checked ? PCRE2_NO_UTF_CHECK : 0;
+    uint32_t groups = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    pcre2_match_data *own = groups + 1 > SCRATCH_PAIRS ? pcre2_match_data_create_from_pattern(code, nullptr) : nullptr;
+    pcre2_match_data *data = own ? own : thread_match_data();
+    uint32_t options = checked || all_ascii(subject) ? PCRE2_NO_UTF_CHECK : 0;
     const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, options,
                                data, context_);
     std::optional<Match> result;
     if (rc > 0) {
         const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer(data);
         if (anchor == Anchor::None || ovector[0] == from) {
-            uint32_t groups = 0;
-            pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
             Match m;
             m.subject_ = subject;
             m.groups_.resize(groups + 1);
@@ -101,7 +131,8 @@ std::optional<Match> Regex::run(std::string_view subject, std::size_t from, Anch
             result = std::move(m);
         }
     }
-    pcre2_match_data_free(data);
+    if (own)
+        pcre2_match_data_free(own);
     return result;
 }
 
