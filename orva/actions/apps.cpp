@@ -1,5 +1,6 @@
 // Opening applications, folders and files, and closing applications.
 #include "orva/actions/app_tables.hpp"
+#include "orva/actions/path_rules.hpp"
 #include "orva/actions/windows_actions.hpp"
 #include "orva/platform/desktop.hpp"
 #include "orva/platform/environment.hpp"
@@ -34,13 +35,6 @@ const platform::CommandVector *installed_command(const platform::AppAlias &alias
         if (platform::find_executable(command.front()))
             return &command;
     return alias.commands.empty() ? nullptr : &alias.commands.front();
-}
-
-// PLACEHOLDER until the path layer's expansion is shared.
-fs::path expand_typed_path(std::string_view typed) {
-    if (typed == "~" || typed.starts_with("~/"))
-        return platform::home_dir() / std::string(typed.substr(typed.size() > 1 ? 2 : 1));
-    return fs::path(std::string(typed));
 }
 
 } // namespace

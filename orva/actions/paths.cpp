@@ -117,6 +117,8 @@ bool is_same_or_below(const fs::path &path, const fs::path &base) {
     return true;
 }
 
+std::string expand_typed_path(std::string_view typed) { return expand_variables(expand_home(typed)); }
+
 std::string path_text(const fs::path &path) { return path.string(); }
 
 const std::vector<fs::path> &WindowsActions::PROTECTED_ROOTS() {
@@ -130,7 +132,7 @@ fs::path WindowsActions::resolve_user_path(std::string_view raw) const {
     while (!typed.empty() && (typed.back() == '.' || typed.back() == ' '))
         typed.remove_suffix(1);
 
-    fs::path path(expand_variables(expand_home(typed)));
+    fs::path path(expand_typed_path(typed));
     if (!path.is_absolute()) {
         const auto folders = platform::user_folders();
         const std::array<fs::path, 4> bases{platform::working_dir(), folders[platform::UserFolder::Desktop],

@@ -55,6 +55,7 @@ TEST_F(AppsTest, FolderWordsAndTypedPathsOpenWithTheDesktop) {
         {"home", sandbox.home()},
         {" \"~/Documents/nota kerja.txt\" ", sandbox.documents() / "nota kerja.txt"},
         {"Documents/../Documents", sandbox.documents()},
+        {"${HOME}/Music", sandbox.home() / "Music"},
     };
     std::size_t expected_calls = 0;
     for (const auto &c : cases) {
