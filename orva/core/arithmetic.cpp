@@ -35,9 +35,20 @@ const text::Regex &trigger() {
     return re;
 }
 
+// Every occurrence, left to right, in one pass: a long question full of operator words costs
+// no more than a short one per character.
 void replace_every(std::string &text, std::string_view word, std::string_view symbol) {
-    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + symbol.size()))
-        text.replace(at, word.size(), symbol);
+    std::string out;
+    std::size_t from = 0;
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, from)) {
+        out.append(text, from, at - from);
+        out += symbol;
+        from = at + word.size();
+    }
+    if (from == 0)
+        return;
+    out.append(text, from);
+    text = std::move(out);
 }
 
 bool kept(char c) {

@@ -148,44 +148,49 @@ std::optional<Match> Regex::full_match(std::string_view subject) const {
     return run(subject, 0, Anchor::Full, false);
 }
 
-std::vector<Match> Regex::find_all(std::string_view subject) const {
-    std::vector<Match> out;
+void Regex::each_match(std::string_view subject, const std::function<void(const Match &)> &visit) const {
     if (!is_valid_utf8(subject))
-        return out;
+        return;
     std::size_t from = 0;
     while (from <= subject.size()) {
         auto m = run(subject, from, Anchor::None, true);
         if (!m)
             break;
         std::size_t next = m->end();
-        if (m->end() == m->start()) {
+        const bool empty = m->end() == m->start();
+        if (empty && next < subject.size()) {
             // An empty match: step over one whole code point so the next search moves on.
-            if (next >= subject.size()) {
-                out.push_back(std::move(*m));
-                break;
-            }
             ++next;
             while (next < subject.size() && (static_cast<unsigned char>(subject[next]) & 0xC0) == 0x80)
                 ++next;
         }
-        out.push_back(std::move(*m));
+        visit(*m);
+        if (empty && m->end() >= subject.size())
+            break;
         from = next;
     }
+}
+
+std::vector<Match> Regex::find_all(std::string_view subject) const {
+    std::vector<Match> out;
+    each_match(subject, [&](const Match &m) { out.push_back(m); });
     return out;
 }
 
+// Matches are visited as they are found rather than collected first, so that a text with
+// hundreds of thousands of matches costs no more memory than its result.
 std::string Regex::replace_all(std::string_view subject,
                                const std::function<std::string(const Match &)> &replacer) const {
     std::string out;
     out.reserve(subject.size());
     std::size_t last = 0;
-    for (const auto &m : find_all(subject)) {
+    each_match(subject, [&](const Match &m) {
         if (m.start() < last)
-            continue;
+            return;
         out.append(subject.substr(last, m.start() - last));
         out += replacer(m);
         last = m.end();
-    }
+    });
     out.append(subject.substr(last));
     return out;
 }

@@ -75,6 +75,8 @@ class Regex {
   private:
     enum class Anchor { None, Start, Full };
     std::optional<Match> run(std::string_view subject, std::size_t from, Anchor anchor, bool checked) const;
+    // Every non-overlapping match, in order, handed to `visit` as it is found.
+    void each_match(std::string_view subject, const std::function<void(const Match &)> &visit) const;
 
     std::string pattern_;
     pcre2_real_code_8 *code_ = nullptr;

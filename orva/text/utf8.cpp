@@ -1,5 +1,8 @@
 #include "orva/text/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 
@@ -75,6 +78,14 @@ bool in_set(std::u32string_view set, char32_t c) { return set.find(c) != std::u3
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
+        // Runs of ASCII, the common case, eight bytes at a time: every regex search over a
+        // long reply starts with this check.
+        std::uint64_t word = 0;
+        while (i + sizeof word <= bytes.size() &&
+               (std::memcpy(&word, bytes.data() + i, sizeof word), (word & 0x8080808080808080ULL) == 0))
+            i += sizeof word;
+        if (i == bytes.size())
+            break;
         const auto n = valid_sequence_length(bytes, i);
         if (n == 0)
             return false;
