@@ -1,5 +1,7 @@
 #include "orva/net/http_client.hpp"
 
+#include <cstdlib>
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -9,6 +11,20 @@
 
 namespace orva::net {
 namespace {
+
+// Proxies come from the environment, but this machine's own addresses never go through one.
+const std::string &loopback_no_proxy() {
+    static const std::string list = [] {
+        const char *env = std::getenv("no_proxy");
+        if (!env)
+            env = std::getenv("NO_PROXY");
+        std::string value = env ? env : "";
+        if (!value.empty())
+            value += ",";
+        return value + "localhost,127.0.0.1,::1";
+    }();
+    return list;
+}
 
 void global_init() {
     // curl_global_init is not thread-safe; do it once for the whole process.
@@ -78,6 +94,7 @@ HttpResponse fetch(const HttpRequest &request) {
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_NOPROXY, loopback_no_proxy().c_str());
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""); // every encoding this libcurl can decode
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
