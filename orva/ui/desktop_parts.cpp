@@ -6,8 +6,8 @@ namespace orva {
 
 AppParts desktop_parts() {
     AppParts parts;
-    // FIXME: take the telemetry source and the access test from the PC actions
-    // (core.actions.system_status() and WindowsActions::is_admin()) once they are built.
+    parts.system_status = [](ORVACore &core) { return core.actions.system_status(); };
+    parts.is_admin = [] { return WindowsActions::is_admin(); };
     return parts;
 }
 
