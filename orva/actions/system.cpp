@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "orva/actions/windows_actions.hpp"
+#include "orva/platform/clock.hpp"
 #include "orva/platform/environment.hpp"
 #include "orva/platform/folders.hpp"
 #include "orva/platform/system_control.hpp"
@@ -30,19 +31,10 @@ std::string one_decimal(double value) {
     return buffer;
 }
 
-std::string local_time_stamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
-    return buffer;
-}
-
 // Claims a new file name in `folder` for this second: "ORVA-STAMP.png", else "ORVA-STAMP-2.png", ...
 // Creating the file exclusively makes the claim safe against a second screenshot racing us.
 std::optional<fs::path> claim_screenshot_file(const fs::path &folder) {
-    const auto stem = "ORVA-" + local_time_stamp();
+    const auto stem = "ORVA-" + platform::local_time_text("%Y%m%d-%H%M%S");
     for (int n = 1; n < 1000; ++n) {
         const auto file = folder / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".png");
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

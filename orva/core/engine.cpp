@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 
+#include "orva/core/error_text.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace orva {
@@ -28,16 +29,6 @@ std::vector<std::string_view> ascii_words(std::string_view text) {
             words.push_back(text.substr(start, i - start));
     }
     return words;
-}
-
-std::string error_text(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return e.what();
-    } catch (...) {
-        return "ralat tidak diketahui";
-    }
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "orva/platform/clock.hpp"
+
 #include <algorithm>
-#include <ctime>
 
 namespace orva {
 namespace {
@@ -37,14 +38,7 @@ void bind_text(SQLite::Statement &statement, int index, std::string_view text) {
 
 } // namespace
 
-std::string local_timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
-    return buffer;
-}
+std::string local_timestamp() { return platform::local_time_text("%Y-%m-%dT%H:%M:%S"); }
 
 std::string spaced_json(const nlohmann::ordered_json &value) {
     if (value.is_object()) {

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include <curl/curl.h>
 
 #include <memory>
 #include <mutex>
 
+#include "orva/net/curl_api.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace orva::net {
@@ -24,12 +24,6 @@ const std::string &loopback_no_proxy() {
         return value + "localhost,127.0.0.1,::1";
     }();
     return list;
-}
-
-void global_init() {
-    // curl_global_init is not thread-safe; do it once for the whole process.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 size_t on_body(char *data, size_t size, size_t count, void *user) {
@@ -60,10 +54,12 @@ size_t on_header(char *data, size_t size, size_t count, void *user) {
 }
 
 struct CurlDeleter {
-    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+    const CurlApi *api;
+    void operator()(CURL *c) const { api->easy_cleanup(c); }
 };
 struct SlistDeleter {
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+    const CurlApi *api;
+    void operator()(curl_slist *l) const { api->slist_free_all(l); }
 };
 
 } // namespace
@@ -71,9 +67,13 @@ struct SlistDeleter {
 std::string HttpResponse::text() const { return text::decode_lossy(body); }
 
 HttpResponse fetch(const HttpRequest &request) {
-    global_init();
     HttpResponse response;
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const CurlApi *api = curl_api();
+    if (!api) {
+        response.error = "libcurl tidak dapat dimuatkan";
+        return response;
+    }
+    std::unique_ptr<CURL, CurlDeleter> curl(api->easy_init(), CurlDeleter{api});
     if (!curl) {
         response.error = "libcurl tidak dapat dimulakan";
         return response;
@@ -81,43 +81,43 @@ HttpResponse fetch(const HttpRequest &request) {
     curl_slist *list = nullptr;
     for (const auto &[name, value] : request.headers) {
         const auto line = name + ": " + value;
-        if (auto *next = curl_slist_append(list, line.c_str()))
+        if (auto *next = api->slist_append(list, line.c_str()))
             list = next;
     }
-    std::unique_ptr<curl_slist, SlistDeleter> headers(list);
+    std::unique_ptr<curl_slist, SlistDeleter> headers(list, SlistDeleter{api});
 
     CURL *c = curl.get();
     char error_buffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // worker threads: no SIGALRM for DNS time-outs
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_NOPROXY, loopback_no_proxy().c_str());
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""); // every encoding this libcurl can decode
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
+    api->easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    api->easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
+    api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // worker threads: no SIGALRM for DNS time-outs
+    api->easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
+    api->easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    api->easy_setopt(c, CURLOPT_NOPROXY, loopback_no_proxy().c_str());
+    api->easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""); // every encoding this libcurl can decode
+    api->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    api->easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+    api->easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+    api->easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    api->easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
     if (request.body) {
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body->data());
+        api->easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+        api->easy_setopt(c, CURLOPT_POSTFIELDS, request.body->data());
     }
     if (request.method != "GET" && !(request.method == "POST" && request.body))
-        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        api->easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = api->easy_perform(c);
     if (code != CURLE_OK) {
         response.timed_out = code == CURLE_OPERATION_TIMEDOUT;
-        response.error = error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
+        response.error = error_buffer[0] ? std::string(error_buffer) : std::string(api->easy_strerror(code));
         response.body.clear();
         response.headers.clear();
         return response;
     }
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
-    if (char *url = nullptr; curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+    api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+    if (char *url = nullptr; api->easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
         response.final_url = url;
     return response;
 }

@@ -12,6 +12,7 @@
 #include <exception>
 #include <thread>
 
+#include "orva/core/error_text.hpp"
 #include "orva/platform/environment.hpp"
 #include "orva/ui/audit_text.hpp"
 #include "orva/ui/chat_log.hpp"
@@ -45,15 +46,6 @@ class FocusWatcher : public QObject {
     std::function<void()> lost_;
 };
 
-std::string failure_text(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return e.what();
-    } catch (...) {
-        return "ralat tidak diketahui";
-    }
-}
 
 // Fills in the real thing for every part a caller left out, except the two that reach the
 // operating system (see desktop_parts).
@@ -172,7 +164,7 @@ void ORVAApp::_process(std::shared_ptr<ORVACore> core, std::shared_ptr<ResultQue
         queue->put(ResultKind::response, std::move(reply));
         queue->put(ResultKind::ai_status, ai_provider(*core));
     } catch (...) {
-        queue->put(ResultKind::error, failure_text(std::current_exception()));
+        queue->put(ResultKind::error, error_text(std::current_exception()));
     }
 }
 
@@ -249,7 +241,7 @@ void ORVAApp::_show_audit() {
         text = audit_text();
     } catch (...) {
         // An unreadable store is reported like any other failure, not by ending the program.
-        _append_message(AUTHOR_SYSTEM, ERROR_PREFIX + failure_text(std::current_exception()), true);
+        _append_message(AUTHOR_SYSTEM, ERROR_PREFIX + error_text(std::current_exception()), true);
         return;
     }
     // Opened, not executed: the timers and the queue keep running while it is up.

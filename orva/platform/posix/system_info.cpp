@@ -54,8 +54,13 @@ int memory_load_percent() {
 
 DiskSpace disk_space(const std::filesystem::path &path) {
     struct statvfs st{};
-    if (::statvfs(path.c_str(), &st) != 0)
-        throw std::system_error(errno, std::generic_category(), path.string());
+    // A folder that is gone reports the file system it would be on: the nearest existing parent's.
+    auto probe = path;
+    while (::statvfs(probe.c_str(), &st) != 0) {
+        if (errno != ENOENT || !probe.has_relative_path())
+            throw std::system_error(errno, std::generic_category(), path.string());
+        probe = probe.parent_path();
+    }
     return {static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize, static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize};
 }
 
