@@ -10,6 +10,7 @@
 
 #include "orva/core/engine.hpp"
 #include "orva/core/roots.hpp"
+#include "orva/core/service_addresses.hpp"
 #include "orva/platform/environment.hpp"
 #include "orva/version.hpp"
 
@@ -68,14 +69,6 @@ std::string json_line(const char *key, const std::string &value) {
     return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// ORVA_*_URL point the outside services at other servers (local fakes, mirrors).
-orva::ActionsConfig actions_config_from_environment() {
-    orva::ActionsConfig config;
-    if (auto url = orva::platform::get_env("ORVA_YOUTUBE_URL"); url && !url->empty())
-        config.youtube_base_url = *url;
-    return config;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -89,7 +82,7 @@ int main(int argc, char **argv) {
 
     std::optional<orva::ORVACore> core;
     try {
-        core.emplace(project_root, data_root, actions_config_from_environment());
+        core.emplace(project_root, data_root, orva::actions_config_from_environment());
     } catch (const std::exception &e) {
         std::cerr << "orva-cli: ORVA tidak dapat dimulakan: " << e.what() << "\n";
         return 1;

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "orva/actions/windows_actions.hpp"
+
+namespace orva {
+
+// ORVA_*_URL environment variables point the outside services at other servers (local fakes,
+// mirrors); an unset or empty variable keeps the public address. Both front ends read them.
+ActionsConfig actions_config_from_environment();
+
+} // namespace orva
