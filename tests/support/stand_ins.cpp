@@ -1,5 +1,7 @@
 #include "tests/support/stand_ins.hpp"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -26,6 +28,11 @@ std::vector<std::vector<std::string>> wait_recorded(const Sandbox &sandbox, cons
             return calls;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+std::vector<std::vector<std::string>> in_any_order(std::vector<std::vector<std::string>> calls) {
+    std::sort(calls.begin(), calls.end());
+    return calls;
 }
 
 } // namespace orva::test

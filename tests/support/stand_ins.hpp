@@ -23,4 +23,8 @@ std::vector<std::vector<std::string>> wait_recorded(const Sandbox &sandbox, cons
                                                     std::size_t count = 1,
                                                     std::chrono::milliseconds deadline = std::chrono::seconds(5));
 
+// The calls sorted: programs started without waiting, one after another, may record in either
+// order, so tests of several such starts compare them in this form.
+std::vector<std::vector<std::string>> in_any_order(std::vector<std::vector<std::string>> calls);
+
 } // namespace orva::test

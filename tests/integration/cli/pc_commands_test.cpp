@@ -55,8 +55,8 @@ TEST(CliPcCommands, ADayOfDesktopCommands) {
     EXPECT_EQ(replies[9], "Komputer telah dikunci.");
     EXPECT_EQ(replies[10], "Volume telah dinaikkan.");
 
-    EXPECT_EQ(wait_recorded(sandbox, "google-chrome", 2),
-              (Calls{{"https://www.youtube.com"}, {site.base_url() + "/watch?v=Bunga_12345&autoplay=1"}}));
+    EXPECT_EQ(orva::test::in_any_order(wait_recorded(sandbox, "google-chrome", 2)),
+              (Calls{{site.base_url() + "/watch?v=Bunga_12345&autoplay=1"}, {"https://www.youtube.com"}}));
     EXPECT_EQ(site.requests().at(0).params.find("search_query")->second, "Bunga");
     EXPECT_EQ(sandbox.recorded("shutdown"), (Calls{{"-h", "+10"}, {"-c"}}));
     EXPECT_EQ(sandbox.recorded("loginctl"), Calls{{"lock-session"}});

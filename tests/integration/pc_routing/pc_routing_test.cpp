@@ -146,10 +146,10 @@ TEST_F(PcRoutingTest, ABrowserNamedEarlierInTheLineCarriesOver) {
               "1. Baik, saya membuka YouTube di Chrome.\n"
               "2. Saya memainkan " + LQ + "Bunga" + RQ + " di YouTube.\n"
               "3. Saya membuka carian YouTube untuk " + LQ + "Kucing" + RQ + ".");
-    EXPECT_EQ(wait_recorded(sandbox, "google-chrome", 3),
-              (Calls{{"https://www.youtube.com"},
+    EXPECT_EQ(orva::test::in_any_order(wait_recorded(sandbox, "google-chrome", 3)),
+              (Calls{{site.base_url() + "/results?search_query=Kucing"},
                      {site.base_url() + "/watch?v=abcDEF12_-x&autoplay=1"},
-                     {site.base_url() + "/results?search_query=Kucing"}}));
+                     {"https://www.youtube.com"}}));
     EXPECT_TRUE(sandbox.recorded("xdg-open").empty());
     // The next line starts without a browser.
     core->handle("main lagu Bunga");

@@ -61,7 +61,7 @@ TEST_F(WebTest, SitesAndSearchesOpenInTheDefaultBrowser) {
     result = actions.web_search("nasi lemak & teh \u0101");
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.message, "Saya membuka carian web untuk " + LQ + "nasi lemak & teh \u0101" + RQ + ".");
-    EXPECT_EQ(wait_recorded(sandbox, "xdg-open", 2),
+    EXPECT_EQ(orva::test::in_any_order(wait_recorded(sandbox, "xdg-open", 2)),
               (Calls{{"https://github.com"}, {"https://www.google.com/search?q=nasi+lemak+%26+teh+%C4%81"}}));
 }
 
