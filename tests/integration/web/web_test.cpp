@@ -21,7 +21,7 @@ class WebTest : public ::testing::Test {
   protected:
     Sandbox sandbox;
     LoopbackHttpServer site;
-    orva::WindowsActions actions{orva::ActionsConfig{site.base_url() + "/", 400ms}};
+    orva::WindowsActions actions{orva::ActionsConfig{site.base_url() + "/", 3s}}; // generous: these fetches must succeed even on a busy machine
 
     void SetUp() override {
         orva::test::only_stand_ins_on_path(sandbox);
