@@ -1,6 +1,7 @@
 // File and shell commands through the real orva-cli in a sandbox.
 #include <gtest/gtest.h>
 
+#include "tests/support/replies.hpp"
 #include "orva/core/engine.hpp"
 #include "orva/database/database.hpp"
 #include "tests/support/cli_runner.hpp"
@@ -10,9 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string confirmation(const std::string &description) {
-    return "PENGESAHAN DIPERLUKAN\n" + description + "\n" + orva::CONFIRM_TAIL;
-}
+using orva::test::confirmation;
 
 TEST(CliFileCommands, CreateCopyRecycleAndShellTextInASandbox) {
     orva::test::Sandbox box;

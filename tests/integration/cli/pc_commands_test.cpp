@@ -2,6 +2,7 @@
 // vectors of the desktop programs it started (recording stand-ins).
 #include <gtest/gtest.h>
 
+#include "tests/support/replies.hpp"
 #include "orva/core/engine.hpp"
 #include "tests/support/cli_runner.hpp"
 #include "tests/support/loopback_http.hpp"
@@ -9,16 +10,14 @@
 
 namespace {
 
+using orva::test::LQ;
+using orva::test::RQ;
+using orva::test::confirmation;
+
 namespace fs = std::filesystem;
 using orva::test::Sandbox;
 using orva::test::wait_recorded;
 using Calls = std::vector<std::vector<std::string>>;
-
-const std::string LQ = "\u2018", RQ = "\u2019";
-
-std::string confirmation(const std::string &description) {
-    return "PENGESAHAN DIPERLUKAN\n" + description + "\n" + orva::CONFIRM_TAIL;
-}
 
 TEST(CliPcCommands, ADayOfDesktopCommands) {
     Sandbox sandbox;

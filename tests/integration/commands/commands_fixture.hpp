@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "tests/support/replies.hpp"
 #include "orva/core/engine.hpp"
 #include "tests/support/sandbox.hpp"
 
@@ -27,9 +28,5 @@ class CommandsTest : public ::testing::Test {
         return {rows.rbegin(), rows.rend()};
     }
 };
-
-inline std::string confirmation(const std::string &description) {
-    return "PENGESAHAN DIPERLUKAN\n" + description + "\n" + CONFIRM_TAIL;
-}
 
 } // namespace orva::test

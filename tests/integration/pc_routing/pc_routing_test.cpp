@@ -2,11 +2,16 @@
 // `handle`, in a sandbox whose PATH holds only recording stand-ins.
 #include <gtest/gtest.h>
 
+#include "tests/support/replies.hpp"
 #include "orva/core/engine.hpp"
 #include "tests/support/loopback_http.hpp"
 #include "tests/support/stand_ins.hpp"
 
 namespace {
+
+using orva::test::LQ;
+using orva::test::RQ;
+using orva::test::confirmation;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -14,12 +19,6 @@ using orva::test::LoopbackHttpServer;
 using orva::test::Sandbox;
 using orva::test::wait_recorded;
 using Calls = std::vector<std::vector<std::string>>;
-
-const std::string LQ = "\u2018", RQ = "\u2019";
-
-std::string confirmation(const std::string &description) {
-    return "PENGESAHAN DIPERLUKAN\n" + description + "\n" + orva::CONFIRM_TAIL;
-}
 
 class PcRoutingTest : public ::testing::Test {
   protected:

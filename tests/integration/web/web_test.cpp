@@ -2,11 +2,15 @@
 // recording stand-ins, with the video site played by a loopback server.
 #include <gtest/gtest.h>
 
+#include "tests/support/replies.hpp"
 #include "orva/actions/windows_actions.hpp"
 #include "tests/support/loopback_http.hpp"
 #include "tests/support/stand_ins.hpp"
 
 namespace {
+
+using orva::test::LQ;
+using orva::test::RQ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -14,8 +18,6 @@ using orva::test::LoopbackHttpServer;
 using orva::test::Sandbox;
 using orva::test::wait_recorded;
 using Calls = std::vector<std::vector<std::string>>;
-
-const std::string LQ = "\u2018", RQ = "\u2019";
 
 class WebTest : public ::testing::Test {
   protected:
