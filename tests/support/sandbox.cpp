@@ -79,8 +79,11 @@ std::vector<std::vector<std::string>> Sandbox::recorded(const std::string &progr
     std::vector<std::vector<std::string>> calls;
     for (std::size_t i = 0; i < fields.size();) {
         const auto count = static_cast<std::size_t>(std::stoul(fields[i++]));
+        // A stand-in may still be writing its last call; only whole calls are reported.
+        if (i + count > fields.size())
+            break;
         calls.emplace_back(fields.begin() + static_cast<std::ptrdiff_t>(i),
-                           fields.begin() + static_cast<std::ptrdiff_t>(std::min(i + count, fields.size())));
+                           fields.begin() + static_cast<std::ptrdiff_t>(i + count));
         i += count;
     }
     return calls;
