@@ -76,9 +76,17 @@ int main(int argc, char **argv) {
     if (!options)
         return 2;
 
-    const auto defaults = orva::choose_roots(orva::platform::executable_path(), ORVA_SOURCE_DIR, ORVA_BINARY_DIR);
-    const auto project_root = options->project_root.value_or(defaults.project);
-    const auto data_root = options->data_root.value_or(options->project_root ? project_root : defaults.data);
+    // Folders given on the command line are taken as they are; only the rest is looked for.
+    std::optional<orva::Roots> defaults;
+    auto chosen = [&]() -> const orva::Roots & {
+        if (!defaults)
+            defaults = orva::choose_roots(orva::platform::executable_path(), ORVA_SOURCE_DIR, ORVA_BINARY_DIR);
+        return *defaults;
+    };
+    const auto project_root = options->project_root ? *options->project_root : chosen().project;
+    const auto data_root = options->data_root     ? *options->data_root
+                           : options->project_root ? project_root
+                                                   : chosen().data;
 
     std::optional<orva::ORVACore> core;
     try {

@@ -94,7 +94,8 @@ std::vector<fs::path> make_protected_roots() {
 
 bool is_protected(const fs::path &canonical) {
     const auto &roots = WindowsActions::PROTECTED_ROOTS();
-    return std::any_of(roots.begin(), roots.end(),
+    return platform::touches_root_entry(canonical) ||
+           std::any_of(roots.begin(), roots.end(),
                        [&](const fs::path &root) { return is_same_or_below(canonical, root); });
 }
 

@@ -13,6 +13,7 @@
 #include "orva/platform/folders.hpp"
 #include "orva/platform/system_control.hpp"
 #include "orva/platform/system_info.hpp"
+#include "orva/text/numbers.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -48,8 +49,13 @@ std::optional<fs::path> claim_screenshot_file(const fs::path &folder) {
     return std::nullopt;
 }
 
-std::string scheduled_when(int minutes) {
-    return minutes == 0 ? "sekarang" : "dalam " + std::to_string(minutes) + " minit";
+std::string scheduled_when(const std::string &minutes) {
+    return minutes == "0" ? "sekarang" : "dalam " + minutes + " minit";
+}
+
+// Typed minutes as an exact whole number; anything below zero is now.
+std::string minutes_text(std::string_view typed) {
+    return typed.starts_with('-') ? "0" : text::whole_number_text(typed);
 }
 
 } // namespace
@@ -100,16 +106,20 @@ ActionResult WindowsActions::access_status() {
     return result;
 }
 
-ActionResult WindowsActions::shutdown(int minutes) {
-    minutes = std::max(minutes, 0);
+ActionResult WindowsActions::shutdown(int minutes) { return shutdown(std::to_string(minutes)); }
+
+ActionResult WindowsActions::shutdown(std::string_view typed_minutes) {
+    const auto minutes = minutes_text(typed_minutes);
     if (!platform::schedule_power(platform::PowerAction::Shutdown, minutes).ok)
         return ActionResult::fail("Shutdown gagal dijadualkan.");
     return ActionResult::ok("Arahan shutdown dijadualkan " + scheduled_when(minutes) + ". Taip " + LQ +
                             "batal shutdown" + RQ + " untuk membatalkan.");
 }
 
-ActionResult WindowsActions::restart(int minutes) {
-    minutes = std::max(minutes, 0);
+ActionResult WindowsActions::restart(int minutes) { return restart(std::to_string(minutes)); }
+
+ActionResult WindowsActions::restart(std::string_view typed_minutes) {
+    const auto minutes = minutes_text(typed_minutes);
     if (!platform::schedule_power(platform::PowerAction::Restart, minutes).ok)
         return ActionResult::fail("Restart gagal dijadualkan.");
     return ActionResult::ok("Arahan restart dijadualkan " + scheduled_when(minutes) + ". Taip " + LQ +

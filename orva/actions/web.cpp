@@ -1,6 +1,8 @@
 // Web targets, browsers and web searches.
 #include <unicode/uchar.h>
 
+#include <algorithm>
+
 #include "orva/actions/app_tables.hpp"
 #include "orva/actions/web_addresses.hpp"
 #include "orva/actions/windows_actions.hpp"
@@ -80,6 +82,19 @@ std::optional<std::string_view> site_alias(std::string_view key) {
         if (row.key == key)
             return row.url;
     return std::nullopt;
+}
+
+bool names_power_program(std::string_view target) {
+    auto name = text::trim_chars(text::trim(target), "\"'");
+    if (const auto slash = name.find_last_of("/\\"); slash != std::string_view::npos)
+        name = name.substr(slash + 1);
+    auto key = text::fold(name);
+    // Windows drops trailing periods and spaces from a name, so "shutdown." is still shutdown.
+    while (!key.empty() && (key.back() == '.' || key.back() == ' '))
+        key.pop_back();
+    if (key.ends_with(".exe"))
+        key.resize(key.size() - 4);
+    return std::find(POWER_PROGRAMS.begin(), POWER_PROGRAMS.end(), key) != POWER_PROGRAMS.end();
 }
 
 const UserFolderAlias *user_folder_alias(std::string_view key) {

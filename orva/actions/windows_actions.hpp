@@ -71,6 +71,9 @@ class WindowsActions {
     ActionResult access_status();
     ActionResult shutdown(int minutes = 0);
     ActionResult restart(int minutes = 0);
+    // Minutes as decimal digits of any length, passed to the system exactly.
+    ActionResult shutdown(std::string_view minutes);
+    ActionResult restart(std::string_view minutes);
     ActionResult cancel_shutdown();
     ActionResult lock_pc();
     ActionResult volume(std::string_view direction, int steps = 3);

@@ -3,17 +3,15 @@
 // found in one pass over the line), so a command that no row takes costs well under a microsecond.
 #include "orva/core/route_table.hpp"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <climits>
 #include <cstdint>
 #include <vector>
 #include <initializer_list>
 
 #include "orva/core/engine.hpp"
+#include "orva/text/numbers.hpp"
 #include "orva/text/regex.hpp"
 #include "orva/text/utf8.hpp"
 
@@ -115,21 +113,9 @@ bool names_the_computer(std::string_view name) {
     return folded == "komputer" || folded == "pc" || folded == "laptop";
 }
 
-// A run of (Unicode) digits as a whole number; 0 when empty, saturating instead of overflowing.
-int parse_minutes(std::string_view digits) {
-    long long value = 0;
-    for (char32_t c : text::to_u32(digits)) {
-        const auto digit = u_charDigitValue(static_cast<UChar32>(c));
-        if (digit < 0)
-            break;
-        value = std::min<long long>(value * 10 + digit, INT_MAX);
-    }
-    return static_cast<int>(value);
-}
-
 std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
 
-RouteDecision row(Route route, std::string first = {}, std::string second = {}, int minutes = 0) {
+RouteDecision row(Route route, std::string first = {}, std::string second = {}, std::string minutes = "0") {
     RouteDecision d;
     d.route = route;
     d.first = std::move(first);
@@ -301,18 +287,18 @@ RouteDecision decide_route(std::string_view test, std::string_view typed) {
         return row(CancelShutdown);
 
     // Row 23: shutdown.
-    static const Regex shutdown(R"(\b(?:shutdown|tutup komputer|matikan komputer|matikan pc)\b)"
+    static const Regex shutdown(R"(\b(?:shutdown|tutup komputer|tutup pc|tutup laptop|matikan komputer|matikan pc)\b)"
                                 R"((?:.*?\b(\d+)\s*(?:minit|minute))?)");
-    if (any(bits("shutdown")) || all(bits("tutup", "komputer")) || all(bits("matikan", "komputer")) ||
-        all(bits("matikan", "pc")))
+    if (any(bits("shutdown")) || all(bits("tutup", "komputer")) || all(bits("tutup", "pc")) ||
+        all(bits("tutup", "laptop")) || all(bits("matikan", "komputer")) || all(bits("matikan", "pc")))
         if (auto m = shutdown.search(test))
-            return row(Shutdown, {}, {}, parse_minutes((*m)[1]));
+            return row(Shutdown, {}, {}, text::whole_number_text((*m)[1]));
 
     // Row 24: restart.
     static const Regex restart(R"(\b(?:restart|mulakan semula)\b(?:.*?\b(\d+)\s*(?:minit|minute))?)");
     if (any(bits("restart")) || all(bits("mulakan", "semula")))
         if (auto m = restart.search(test))
-            return row(Restart, {}, {}, parse_minutes((*m)[1]));
+            return row(Restart, {}, {}, text::whole_number_text((*m)[1]));
 
     // Row 25: lock.
     static const Regex lock(R"(\b(?:lock|kunci)\s+(?:komputer|pc|laptop)\b)");

@@ -46,7 +46,7 @@ struct RouteDecision {
     std::string reply;  // Greeting, Social: the reply itself
     std::string first;  // the first value the row captured (target, query, name, path, script)
     std::string second; // the second (browser, destination, new name)
-    int minutes = 0;    // Shutdown, Restart
+    std::string minutes = "0"; // Shutdown, Restart: exact decimal digits, however many were typed
 };
 
 // Tries rows 1 to 28 in order on the folded test text and the typed command and returns the

@@ -36,6 +36,11 @@ std::optional<std::string> context_browser(const SequenceContext &context) {
 // Row 10's three ways to open a target: a web site, an existing path, or an application.
 std::string open_target(ORVACore &core, const std::string &target) {
     static const Regex domain(R"(^[\w-]+\.[a-z]{2,})", RegexFlags::CaseInsensitive);
+    if (names_power_program(target))
+        return core._run("open_app", "safe", [] {
+            return ActionResult::fail("ORVA tidak membuka program kuasa secara terus. Gunakan \u2018shutdown\u2019, "
+                                      "\u2018restart\u2019 atau \u2018kunci komputer\u2019 supaya pengesahan diminta.");
+        });
     auto website = [&] {
         return core._run("open_website", "safe", [&core, target] { return core.actions.open_website(target); });
     };
@@ -226,14 +231,12 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
 
     // Row 23: shutdown.
     case Route::Shutdown:
-        return _confirm(d.minutes == 0 ? "Shutdown komputer sekarang?"
-                                       : "Shutdown komputer dalam " + std::to_string(d.minutes) + " minit?",
+        return _confirm(d.minutes == "0" ? "Shutdown komputer sekarang?" : "Shutdown komputer dalam " + d.minutes + " minit?",
                         "shutdown", [this, minutes = d.minutes] { return actions.shutdown(minutes); });
 
     // Row 24: restart.
     case Route::Restart:
-        return _confirm(d.minutes == 0 ? "Restart komputer sekarang?"
-                                       : "Restart komputer dalam " + std::to_string(d.minutes) + " minit?",
+        return _confirm(d.minutes == "0" ? "Restart komputer sekarang?" : "Restart komputer dalam " + d.minutes + " minit?",
                         "restart", [this, minutes = d.minutes] { return actions.restart(minutes); });
 
     // Row 25: lock.

@@ -33,7 +33,30 @@ CREATE TABLE IF NOT EXISTS audit_log (
 )sql";
 
 void bind_text(SQLite::Statement &statement, int index, std::string_view text) {
-    statement.bind(index, text.data(), static_cast<int>(text.size()));
+    statement.bind(index, std::string(text));
+}
+
+// Earlier builds bound every text as a BLOB, so `WHERE role = 'user'` found nothing and the
+// sqlite3 tool showed bytes. Turn those values into TEXT with the same bytes, all in one
+// transaction, once: user_version 1 marks a database whose text columns are text.
+constexpr int TEXT_COLUMNS_VERSION = 1;
+constexpr const char *BLOBS_TO_TEXT = R"sql(
+UPDATE messages SET created_at = CAST(created_at AS TEXT) WHERE typeof(created_at) = 'blob';
+UPDATE messages SET role = CAST(role AS TEXT) WHERE typeof(role) = 'blob';
+UPDATE messages SET content = CAST(content AS TEXT) WHERE typeof(content) = 'blob';
+UPDATE audit_log SET created_at = CAST(created_at AS TEXT) WHERE typeof(created_at) = 'blob';
+UPDATE audit_log SET action = CAST(action AS TEXT) WHERE typeof(action) = 'blob';
+UPDATE audit_log SET risk = CAST(risk AS TEXT) WHERE typeof(risk) = 'blob';
+UPDATE audit_log SET details = CAST(details AS TEXT) WHERE typeof(details) = 'blob';
+)sql";
+
+void convert_blob_text(SQLite::Database &db) {
+    if (db.execAndGet("PRAGMA user_version").getInt() >= TEXT_COLUMNS_VERSION)
+        return;
+    SQLite::Transaction transaction(db);
+    db.exec(BLOBS_TO_TEXT);
+    db.exec("PRAGMA user_version = " + std::to_string(TEXT_COLUMNS_VERSION));
+    transaction.commit();
 }
 
 } // namespace
@@ -73,6 +96,7 @@ ORVADatabase::ORVADatabase(std::filesystem::path path) : path_(std::move(path)) 
         std::filesystem::create_directories(path_.parent_path());
     auto db = connect(path_);
     db.exec(SCHEMA);
+    convert_blob_text(db);
 }
 
 void ORVADatabase::add_message(std::string_view role, std::string_view content) {

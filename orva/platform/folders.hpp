@@ -36,6 +36,12 @@ std::vector<std::filesystem::path> drive_roots();
 // /etc /lib /lib32 /lib64 /libx32 /opt /proc /run /sbin /srv /sys /usr /var.
 std::vector<std::filesystem::path> system_folders();
 
+// Whether changing `canonical` (or creating it with its missing parents) would add, remove or
+// replace an entry directly under the file-system root. On Linux every such entry (/tmp, /home,
+// /mnt, a new /Projek) holds the system together or belongs to every user; Windows drives have
+// no such rule.
+bool touches_root_entry(const std::filesystem::path &canonical);
+
 // The absolute form with "." and ".." removed and links followed for the part that exists; a
 // tail that does not exist stays as written. No trailing separator except on the root.
 std::filesystem::path canonical_form(const std::filesystem::path &path);

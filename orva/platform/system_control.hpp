@@ -19,8 +19,10 @@ struct ControlOutcome {
 ControlOutcome close_processes(const std::vector<std::string> &names);
 
 enum class PowerAction { Shutdown, Restart };
-// Schedules the shutdown or restart `minutes` from now (0: now) and waits for the answer.
-ControlOutcome schedule_power(PowerAction action, int minutes);
+// Schedules the shutdown or restart `minutes` from now ("0": now) and waits for the answer.
+// `minutes` is a whole number in ASCII digits, passed on exactly: a value the system's program
+// cannot take is its refusal to report, never a silent clamp.
+ControlOutcome schedule_power(PowerAction action, const std::string &minutes);
 // Cancels a scheduled shutdown or restart.
 ControlOutcome cancel_power();
 

@@ -163,6 +163,14 @@ std::vector<fs::path> system_folders() {
             "/opt", "/proc", "/run",  "/sbin", "/srv", "/sys",  "/usr",  "/var"};
 }
 
+bool touches_root_entry(const fs::path &canonical) {
+    if (!canonical.is_absolute() || canonical == canonical.root_path())
+        return false;
+    const auto top = canonical.root_path() / *canonical.relative_path().begin();
+    // A missing top entry would be created on the way down to the path.
+    return top == canonical || !platform::exists(top);
+}
+
 fs::path canonical_form(const fs::path &path) {
     const fs::path absolute = path.is_absolute() ? path : working_dir() / path;
     // The longest leading part that exists is settled by the kernel (links followed); what

@@ -113,9 +113,8 @@ ControlOutcome close_processes(const std::vector<std::string> &names) {
     return outcome(run(argv, CONTROL_LIMIT));
 }
 
-ControlOutcome schedule_power(PowerAction action, int minutes) {
-    const std::string when = "+" + std::to_string(minutes < 0 ? 0 : minutes);
-    return outcome(run({"shutdown", action == PowerAction::Shutdown ? "-h" : "-r", when}));
+ControlOutcome schedule_power(PowerAction action, const std::string &minutes) {
+    return outcome(run({"shutdown", action == PowerAction::Shutdown ? "-h" : "-r", "+" + minutes}));
 }
 
 ControlOutcome cancel_power() { return outcome(run({"shutdown", "-c"})); }

@@ -97,20 +97,29 @@ TEST_F(PathsTest, MutationAndDeletionRules) {
         {"/etc/passwd", system_change, system_change, system_delete},
         {"/proc/tiada-orva", "Lokasi tidak ditemui: /proc/tiada-orva", system_change,
          "Fail atau folder tidak ditemui: /proc/tiada-orva"},
-        {"/usr.lama-orva", "Lokasi tidak ditemui: /usr.lama-orva", "",
+        // Nothing directly under the root may be made, changed or removed, not even through a
+        // path that would create it on the way down.
+        {"/usr.lama-orva", "Lokasi tidak ditemui: /usr.lama-orva", system_change,
          "Fail atau folder tidak ditemui: /usr.lama-orva"},
+        {"/Projek-orva/dalam", "Lokasi tidak ditemui: /Projek-orva/dalam", system_change,
+         "Fail atau folder tidak ditemui: /Projek-orva/dalam"},
+        {"/tmp", system_change, system_change, system_delete},
+        {"/home", system_change, system_change, system_delete},
+        {"/mnt", system_change, system_change, system_delete},
+        {"/root", system_change, system_change, system_delete},
+        {"/tmp/tiada-orva", "Lokasi tidak ditemui: /tmp/tiada-orva", "",
+         "Fail atau folder tidak ditemui: /tmp/tiada-orva"},
         {actions.resolve_user_path("pautan-etc/hostname"), system_change, system_change, system_delete},
         {box.home(), "", "", profile},
         {box.root(), "", "", profile},
-        {"/tmp", "", "", profile},
         {box.home() / "biasa.txt", "", "", ""},
         {box.desktop(), "", "", ""},
         {missing, "Lokasi tidak ditemui: " + missing.string(), "",
          "Fail atau folder tidak ditemui: " + missing.string()},
     };
     for (const auto &c : cases) {
-        if (!box.root().string().starts_with("/tmp/") && c.path == "/tmp")
-            continue;
+        if (!fs::exists(c.path) && c.mutation.starts_with("ORVA"))
+            continue; // a top-level folder this system lacks
         const auto m = actions.validate_mutation(c.path);
         const auto mm = actions.validate_mutation(c.path, false);
         const auto d = actions.validate_deletion(c.path);

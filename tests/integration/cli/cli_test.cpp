@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "orva/platform/process.hpp"
 
 #include "orva/core/engine.hpp"
 #include "tests/support/cli_runner.hpp"
@@ -45,6 +53,9 @@ TEST(Cli, AnswersLineByLineAndRecordsEveryExchange) {
               "user|hai orva\nassistant|Ya, sila beri arahan.\nuser|hello\n"
               "assistant|Hai! Saya sedia membantu. Apa yang anda perlukan?\n");
     EXPECT_EQ(sqlite3_query(db, "SELECT count(*) FROM messages"), "8\n");
+    // Text is stored as text, so the tool can select on it.
+    EXPECT_EQ(sqlite3_query(db, "select typeof(role), count(*) from messages group by 1"), "text|8\n");
+    EXPECT_EQ(sqlite3_query(db, "select count(*) from messages where role='user'"), "4\n");
 }
 
 TEST(Cli, DataRootSettingsAreReadAndTheFolderIsCreated) {
@@ -52,6 +63,35 @@ TEST(Cli, DataRootSettingsAreReadAndTheFolderIsCreated) {
     const auto replies = orva::test::run_cli_json({dir / "p", dir / "deep" / "er" / "data", {}}, {"tq"});
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(dir / "deep" / "er" / "data" / "database" / "orva.db"));
+}
+
+// A user who cannot look into the checkout the program was built in still gets a working
+// program: it falls back to the installed layout. Run as nobody, from a copy of the program,
+// with the checkout hidden behind a root-only folder in a private mount namespace.
+TEST(Cli, StartsForAUserWhoCannotReadTheBuildFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "changing to another user and hiding the checkout need root";
+    TempDir dir("orva-nobody");
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directories(dir / "bin");
+    fs::copy_file(ORVA_CLI_PATH, dir / "bin" / "orva-cli");
+    fs::create_directories(dir / "home");
+    ASSERT_EQ(::chown((dir / "home").c_str(), 65534, 65534), 0);
+    std::ofstream(dir / "in") << "hai\n";
+    const std::string script =
+        "mount -t tmpfs -o mode=0700 orva-hidden \"$0\" && "
+        "exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin HOME=\"$1/home\" "
+        "\"$1/bin/orva-cli\" --json < \"$1/in\" > \"$1/out\"";
+    const auto run = orva::platform::run({"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script,
+                                          ORVA_SOURCE_DIR, dir.path().string()},
+                                         std::chrono::seconds(60));
+    EXPECT_TRUE(run.ok()) << "exit " << run.exit_code << ": " << run.start_error << run.err;
+    const auto out = orva::test::read_file(dir / "out");
+    ASSERT_TRUE(nlohmann::json::accept(out)) << out;
+    EXPECT_EQ(nlohmann::json::parse(out).value("reply", ""), *orva::ORVACore::_greeting_reply("hai"));
+    EXPECT_TRUE(fs::exists(dir / "home" / ".local" / "share" / "ORVA AI" / "database" / "orva.db"));
 }
 
 } // namespace

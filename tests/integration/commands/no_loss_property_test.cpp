@@ -1,5 +1,7 @@
 // Whatever sequence of file commands is typed, and whatever is confirmed, no file's content is
 // lost: it is still in the tree, or in the trash.
+#include <sys/stat.h>
+
 #include <random>
 #include <set>
 
@@ -11,6 +13,28 @@ using orva::test::file_contents;
 using orva::test::write_file;
 
 namespace {
+
+// What must never change whatever is typed: the names at the top of the file system, and which
+// folder /tmp is.
+struct SystemTop {
+    std::set<std::string> names;
+    dev_t tmp_device = 0;
+    ino_t tmp_inode = 0;
+    bool operator==(const SystemTop &) const = default;
+
+    static SystemTop now() {
+        SystemTop top;
+        std::error_code ec;
+        for (fs::directory_iterator it("/", ec), end; !ec && it != end; it.increment(ec))
+            top.names.insert(it->path().filename().string());
+        struct stat st {};
+        if (::lstat("/tmp", &st) == 0) {
+            top.tmp_device = st.st_dev;
+            top.tmp_inode = st.st_ino;
+        }
+        return top;
+    }
+};
 
 class NoLossTest : public CommandsTest, public ::testing::WithParamInterface<unsigned> {
   protected:
@@ -68,6 +92,7 @@ class NoLossTest : public CommandsTest, public ::testing::WithParamInterface<uns
 };
 
 TEST_P(NoLossTest, EveryContentSurvivesInTheTreeOrTheTrash) {
+    const auto top = SystemTop::now();
     const auto planted = plant_tree();
     std::vector<std::string> history;
     for (int step = 0; step < 30; ++step) {
@@ -79,6 +104,8 @@ TEST_P(NoLossTest, EveryContentSurvivesInTheTreeOrTheTrash) {
             reply = core->handle("sahkan");
         }
         ASSERT_FALSE(core->pending) << command;
+        ASSERT_EQ(SystemTop::now(), top) << "the file system's top changed after:\n"
+                                         << ::testing::PrintToString(history) << "\nlast reply: " << reply;
 
         // The whole sandbox: the tree, the trash, and anything moved next to home.
         std::set<std::string> present;

@@ -120,6 +120,12 @@ TEST_F(PcRoutingTest, ConfirmedRowsAskFirst) {
         // The computer is not an application: these reach the shutdown row.
         {"tutup komputer", "Shutdown komputer sekarang?", "shutdown"},
         {"tolong tutup komputer", "Shutdown komputer sekarang?", "shutdown"},
+        {"tutup pc", "Shutdown komputer sekarang?", "shutdown"},
+        {"tutup laptop", "Shutdown komputer sekarang?", "shutdown"},
+        // However large, the minutes asked about are the ones typed.
+        {"shutdown dalam 99999999999 minit", "Shutdown komputer dalam 99999999999 minit?", "shutdown"},
+        {"restart dalam 000123456789012345678901 minit", "Restart komputer dalam 123456789012345678901 minit?",
+         "restart"},
         {"shutdown dalam 10 minit", "Shutdown komputer dalam 10 minit?", "shutdown"},
         {"shutdown dalam 0 minit", "Shutdown komputer sekarang?", "shutdown"},
         {"shutdown 5", "Shutdown komputer sekarang?", "shutdown"},
@@ -138,6 +144,42 @@ TEST_F(PcRoutingTest, ConfirmedRowsAskFirst) {
     }
     for (const char *program : {"shutdown", "loginctl", "kill"})
         EXPECT_TRUE(sandbox.recorded(program).empty()) << program;
+}
+
+TEST_F(PcRoutingTest, ConfirmedMinutesReachTheProgramExactly) {
+    core->handle("shutdown dalam 99999999999 minit");
+    core->handle("sahkan");
+    core->handle("restart dalam ٢٠ minit"); // Arabic-Indic digits
+    core->handle("sahkan");
+    EXPECT_EQ(wait_recorded(sandbox, "shutdown", 2), (Calls{{"-h", "+99999999999"}, {"-r", "+20"}}));
+}
+
+TEST_F(PcRoutingTest, PowerProgramsAreNotOpenedAsApplications) {
+    const std::string refusal = "ORVA tidak membuka program kuasa secara terus. Gunakan " + LQ + "shutdown" + RQ +
+                                ", " + LQ + "restart" + RQ + " atau " + LQ + "kunci komputer" + RQ +
+                                " supaya pengesahan diminta.";
+    // Stand-ins that would record a start, under every name a line below could reach.
+    for (const char *program : {"reboot", "poweroff", "halt", "logoff", "gnome-session-quit", "gtk-launch"})
+        sandbox.add_recorder(program);
+    fs::create_directories(sandbox.root() / "sbin");
+    fs::create_symlink(sandbox.bin() / "shutdown", sandbox.root() / "sbin" / "poweroff");
+    const std::string lines[] = {"buka shutdown",
+                                 "buka reboot",
+                                 "open POWEROFF",
+                                 "buka " + (sandbox.root() / "sbin" / "poweroff").string(),
+                                 "buka logoff.exe",
+                                 "buka \"halt\"",
+                                 "lancarkan C:\\Windows\\System32\\shutdown.exe",
+                                 "buka gnome-session-quit"};
+    for (const auto &line : lines)
+        EXPECT_EQ(core->handle(line), refusal) << line;
+    EXPECT_EQ(audit(), std::vector<Audit>(std::size(lines), Audit{"open_app", "safe", false}));
+    for (const char *program : {"shutdown", "reboot", "poweroff", "halt", "logoff", "gnome-session-quit",
+                                "gtk-launch", "xdg-open"})
+        EXPECT_TRUE(sandbox.recorded(program).empty()) << program;
+    // A name that merely contains one of them is an ordinary application.
+    EXPECT_EQ(core->handle("buka shutdown-timer"),
+              "Aplikasi " + LQ + "shutdown-timer" + RQ + " tidak ditemui dalam Windows Start Menu.");
 }
 
 TEST_F(PcRoutingTest, ABrowserNamedEarlierInTheLineCarriesOver) {

@@ -66,7 +66,10 @@ struct VirtualScreen {
 };
 VirtualScreen start_xvfb(int width, int height) {
     VirtualScreen screen;
-    for (int n = 90; n < 190 && !screen.server; ++n) {
+    // One deadline for the whole search: a server that never comes up fails the test in
+    // seconds instead of holding the run.
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    for (int n = 90; n < 190 && !screen.server && std::chrono::steady_clock::now() < deadline; ++n) {
         if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
             continue;
         auto server = orva::platform::Process::start(
@@ -75,7 +78,7 @@ VirtualScreen start_xvfb(int width, int height) {
             orva::platform::ProcessOptions{.capture = false});
         if (!server)
             break;
-        for (int i = 0; i < 500 && server->running(); ++i) {
+        for (int i = 0; i < 500 && server->running() && std::chrono::steady_clock::now() < deadline; ++i) {
             if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
                 screen.server = std::move(server);
                 screen.display = n;
@@ -100,7 +103,7 @@ TEST(RealSystem, ScreenshotUnderXvfbIsAPngOfTheScreensSize) {
     const auto import = orva::platform::find_executable("import");
     ASSERT_TRUE(import) << "ImageMagick's import is not installed";
     auto screen = start_xvfb(800, 600);
-    ASSERT_GE(screen.display, 0) << "no X display could be started";
+    ASSERT_GE(screen.display, 0) << "no X display came up within 15 s";
 
     orva::test::Sandbox sandbox;
     // ImageMagick alone, so a Wayland tool installed here cannot be picked first.

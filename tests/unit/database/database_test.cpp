@@ -160,3 +160,78 @@ TEST_F(Store, AFileThatIsNotADatabaseIsAnErrorForTheCaller) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> column_types(const std::filesystem::path &file, const char *table) {
+    SQLite::Database raw(file.string());
+    SQLite::Statement q(raw, std::string("SELECT DISTINCT typeof(created_at) || typeof(") +
+                                 (std::string(table) == "messages" ? "role) || typeof(content)"
+                                                                   : "action) || typeof(risk) || typeof(details)") +
+                                 " FROM " + table);
+    std::vector<std::string> types;
+    while (q.executeStep())
+        types.push_back(q.getColumn(0).getString());
+    return types;
+}
+
+TEST_F(Store, TextIsStoredAsText) {
+    ORVADatabase db(file);
+    db.add_message("user", "hai orva");
+    db.add_message("assistant", "Hai! Apa khabar?");
+    db.add_audit("open_app", "safe", true, std::string_view("Baik, notepad sedang dibuka."));
+    EXPECT_EQ(column_types(file, "messages"), std::vector<std::string>{"texttexttext"});
+    EXPECT_EQ(column_types(file, "audit_log"), std::vector<std::string>{"texttexttexttext"});
+    SQLite::Database raw(file.string());
+    EXPECT_EQ(raw.execAndGet("SELECT count(*) FROM messages WHERE role = 'user'").getInt(), 1);
+    EXPECT_EQ(raw.execAndGet("SELECT count(*) FROM audit_log WHERE risk = 'safe'").getInt(), 1);
+}
+
+// A database written by a build that bound text as BLOBs is converted when it is opened:
+// the same bytes, now TEXT, and nothing else changes.
+TEST_F(Store, BlobTextFromAnEarlierBuildBecomesTextOnOpening) {
+    std::filesystem::create_directories(file.parent_path());
+    const std::string odd = std::string("bait \xff\xfe tidak sah, dan \xe2\x80\x98petikan\xe2\x80\x99");
+    {
+        ORVADatabase create(file);
+        SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
+        raw.exec("PRAGMA user_version = 0"); // as the earlier build left it
+        SQLite::Statement m(raw, "INSERT INTO messages (created_at, role, content) VALUES (?, ?, ?)");
+        const std::string rows[][3] = {{"2026-01-01T10:00:00", "user", "hai"},
+                                       {"2026-01-01T10:00:01", "assistant", odd},
+                                       {"2026-01-01T10:00:02", "user", ""}};
+        for (const auto &row : rows) {
+            for (int i = 0; i < 3; ++i)
+                m.bind(i + 1, static_cast<const void *>(row[i].data()), static_cast<int>(row[i].size()));
+            m.exec();
+            m.reset();
+        }
+        SQLite::Statement a(raw, "INSERT INTO audit_log (created_at, action, risk, success, details) "
+                                 "VALUES (?, ?, ?, 1, ?)");
+        const std::string audit[] = {"2026-01-01T10:00:03", "recycle", "critical", odd};
+        for (int i = 0; i < 4; ++i)
+            a.bind(i + 1, static_cast<const void *>(audit[i].data()), static_cast<int>(audit[i].size()));
+        a.exec();
+    }
+    ASSERT_EQ(column_types(file, "messages"), std::vector<std::string>{"blobblobblob"});
+
+    ORVADatabase db(file);
+    EXPECT_EQ(column_types(file, "messages"), std::vector<std::string>{"texttexttext"});
+    EXPECT_EQ(column_types(file, "audit_log"), std::vector<std::string>{"texttexttexttext"});
+    SQLite::Database raw(file.string());
+    EXPECT_EQ(raw.execAndGet("SELECT count(*) FROM messages WHERE role = 'user'").getInt(), 2);
+    std::string hex;
+    for (unsigned char c : odd) {
+        hex += "0123456789ABCDEF"[c >> 4];
+        hex += "0123456789ABCDEF"[c & 15];
+    }
+    EXPECT_EQ(raw.execAndGet("SELECT hex(content) FROM messages WHERE id = 2").getString(), hex);
+    const auto messages = db.recent_messages(10);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[1].content, odd);
+    EXPECT_EQ(messages[2].content, "");
+    EXPECT_EQ(db.recent_audit(1).front().details, odd);
+    EXPECT_EQ(db.recent_audit(1).front().created_at, "2026-01-01T10:00:03");
+}
+
+} // namespace
