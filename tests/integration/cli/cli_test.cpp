@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "orva/platform/process.hpp"
+#include "tests/support/mount_namespace.hpp"
 
 #include "orva/core/engine.hpp"
 #include "tests/support/cli_runner.hpp"
@@ -84,7 +85,7 @@ TEST(Cli, StartsForAUserWhoCannotReadTheBuildFolder) {
         "mount -t tmpfs -o mode=0700 orva-hidden \"$0\" && "
         "exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin HOME=\"$1/home\" "
         "\"$1/bin/orva-cli\" --json < \"$1/in\" > \"$1/out\"";
-    const auto run = orva::platform::run({"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script,
+    const auto run = orva::test::run_in_mount_namespace({"/bin/sh", "-c", script,
                                           ORVA_SOURCE_DIR, dir.path().string()},
                                          std::chrono::seconds(60));
     EXPECT_TRUE(run.ok()) << "exit " << run.exit_code << ": " << run.start_error << run.err;

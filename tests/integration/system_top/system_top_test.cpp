@@ -13,6 +13,7 @@
 
 #include "orva/database/database.hpp"
 #include "orva/platform/process.hpp"
+#include "tests/support/mount_namespace.hpp"
 #include "tests/support/replies.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -80,7 +81,7 @@ TEST(SystemTop, TopLevelFoldersAreRefusedWithOrWithoutAConfirmation) {
             lines << step.line << "\n";
     }
     const auto before = real_top();
-    const auto run = orva::platform::run({"unshare", "--mount", "--propagation", "private", "/bin/sh",
+    const auto run = orva::test::run_in_mount_namespace({"/bin/sh",
                                           ORVA_SOURCE_DIR "/tests/integration/system_top/throwaway_root.sh",
                                           box.path().string(), ORVA_CLI_PATH, ORVA_SOURCE_DIR,
                                           (box / "lines").string()},
