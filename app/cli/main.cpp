@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "orva/core/engine.hpp"
+#include "orva/text/path.hpp"
+#include "orva/core/error_text.hpp"
 #include "orva/core/roots.hpp"
 #include "orva/core/service_addresses.hpp"
 #include "orva/platform/environment.hpp"
@@ -47,7 +49,7 @@ std::optional<Options> parse(int argc, char **argv) {
                 std::cerr << "orva-cli: " << arg << " memerlukan nama folder\n";
                 return std::nullopt;
             }
-            (arg == "--project-root" ? options.project_root : options.data_root) = std::filesystem::path(*v);
+            (arg == "--project-root" ? options.project_root : options.data_root) = orva::text::to_path(*v);
         } else if (arg == "--version") {
             std::cout << "orva-cli " << orva::VERSION << "\n";
             std::exit(0);
@@ -107,7 +109,7 @@ int main(int argc, char **argv) {
         try {
             reply = core->handle(line);
         } catch (const std::exception &e) {
-            error = std::string("Ralat terkawal: ") + e.what();
+            error = std::string(orva::CONTROLLED_ERROR_PREFIX) + e.what();
         }
         if (options->json) {
             std::cout << (error ? json_line("error", *error) : json_line("reply", reply)) << std::endl;

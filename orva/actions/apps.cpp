@@ -1,5 +1,6 @@
 // Opening applications, folders and files, and closing applications.
 #include "orva/actions/app_tables.hpp"
+#include "orva/actions/failure_text.hpp"
 #include "orva/actions/path_rules.hpp"
 #include "orva/actions/windows_actions.hpp"
 #include "orva/platform/desktop.hpp"
@@ -7,7 +8,9 @@
 #include "orva/platform/folders.hpp"
 #include "orva/platform/process.hpp"
 #include "orva/platform/system_control.hpp"
+#include "orva/text/path.hpp"
 #include "orva/text/regex.hpp"
+#include "orva/text/quotes.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -15,16 +18,13 @@ namespace fs = std::filesystem;
 namespace orva {
 namespace {
 
-const std::string LQ = "\u2018";
-const std::string RQ = "\u2019";
 
 // The application word: lower case, without surrounding spaces and periods.
 std::string app_key(std::string_view name) { return text::fold(text::trim_chars(name, " .")); }
 
 ActionResult start_program(const std::vector<std::string> &argv, std::string_view name) {
-    std::string error;
-    if (!platform::Process::start_detached(argv, &error))
-        return ActionResult::fail("Tidak dapat membuka " + std::string(name) + ": " + error);
+    if (const auto started = platform::Process::start_detached(argv); !started.ok())
+        return ActionResult::fail("Tidak dapat membuka " + std::string(name) + ": " + failure_reason(started));
     return ActionResult::ok("Baik, " + std::string(name) + " sedang dibuka.");
 }
 
@@ -70,7 +70,7 @@ ActionResult WindowsActions::open_app(std::string_view name) {
 
     if (auto opened = _open_start_app(key))
         return *opened;
-    return ActionResult::fail("Aplikasi " + LQ + std::string(name) + RQ + " tidak ditemui dalam Windows Start Menu.");
+    return ActionResult::fail("Aplikasi " + text::quoted(name) + " tidak ditemui dalam Windows Start Menu.");
 }
 
 std::optional<ActionResult> WindowsActions::_open_start_app(std::string_view query) {
@@ -89,18 +89,17 @@ std::optional<ActionResult> WindowsActions::_open_start_app(std::string_view que
     const auto &candidates = exact.empty() ? containing : exact;
     if (candidates.size() != 1 || candidates.front()->id.empty())
         return std::nullopt;
-    if (!platform::launch_desktop_app(*candidates.front()))
+    if (!platform::launch_desktop_app(*candidates.front()).ok())
         return std::nullopt;
     return ActionResult::ok("Baik, " + candidates.front()->name + " sedang dibuka.");
 }
 
 ActionResult WindowsActions::open_path(const fs::path &path) {
     if (!platform::exists(path))
-        return ActionResult::fail("Lokasi tidak ditemui: " + path.string());
-    std::string error;
-    if (!platform::open_with_default(path.string(), &error))
-        return ActionResult::fail("Tidak dapat membuka lokasi: " + error);
-    return ActionResult::ok("Lokasi sedang dibuka: " + path.string());
+        return ActionResult::fail("Lokasi tidak ditemui: " + path_text(path));
+    if (const auto opened = platform::open_with_default(text::utf8(path)); !opened.ok())
+        return ActionResult::fail("Tidak dapat membuka lokasi: " + failure_reason(opened));
+    return ActionResult::ok("Lokasi sedang dibuka: " + path_text(path));
 }
 
 ActionResult WindowsActions::close_app(std::string_view name) {
@@ -108,11 +107,11 @@ ActionResult WindowsActions::close_app(std::string_view name) {
     for (const auto &alias : PROCESS_ALIASES()) {
         if (alias.key != key)
             continue;
-        if (platform::close_processes(alias.process_names).ok)
+        if (platform::close_processes(alias.process_names).ok())
             return ActionResult::ok(std::string(name) + " telah ditutup.");
         return ActionResult::fail(std::string(name) + " tidak sedang berjalan atau tidak boleh ditutup.");
     }
-    return ActionResult::fail("Saya tidak mengenali proses untuk " + LQ + std::string(name) + RQ + ".");
+    return ActionResult::fail("Saya tidak mengenali proses untuk " + text::quoted(name) + ".");
 }
 
 } // namespace orva

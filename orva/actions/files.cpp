@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "orva/actions/path_rules.hpp"
+#include "orva/text/path.hpp"
 #include "orva/actions/windows_actions.hpp"
 #include "orva/platform/files.hpp"
 #include "orva/platform/folders.hpp"
@@ -135,7 +136,7 @@ ActionResult WindowsActions::copy_path(const fs::path &source, const fs::path &d
         return ActionResult::fail(refusal);
     if (auto failure = copy_whole(source, final))
         return ActionResult::fail("Salinan gagal: " + failure.text());
-    return ActionResult::ok(source.filename().string() + " telah disalin ke " + path_text(final));
+    return ActionResult::ok(text::utf8(source.filename()) + " telah disalin ke " + path_text(final));
 }
 
 ActionResult WindowsActions::move_path(const fs::path &source, const fs::path &destination) {
@@ -144,7 +145,7 @@ ActionResult WindowsActions::move_path(const fs::path &source, const fs::path &d
     const auto final = _destination(source, destination);
     if (auto refusal = transfer_refusal(*this, source, final, Transfer::Move); !refusal.empty())
         return ActionResult::fail(refusal);
-    const auto done = ActionResult::ok(source.filename().string() + " telah dipindahkan ke " + path_text(final));
+    const auto done = ActionResult::ok(text::utf8(source.filename()) + " telah dipindahkan ke " + path_text(final));
 
     auto ec = platform::rename_no_replace(source, final);
     if (!ec)
@@ -167,22 +168,22 @@ ActionResult WindowsActions::rename_path(const fs::path &source, std::string_vie
     const std::string name(text::trim_chars(text::trim(new_name), "\"'"));
     if (name.empty() || has_invalid_name_char(name))
         return ActionResult::fail("Nama baharu tidak sah untuk Windows.");
-    const auto destination = source.parent_path() / name;
+    const auto destination = source.parent_path() / text::to_path(name);
     if (platform::exists(destination))
         return ActionResult::fail("Nama tersebut sudah digunakan: " + path_text(destination));
     if (auto ec = platform::rename_no_replace(source, destination))
         return ActionResult::fail("Tukar nama gagal: " + Failure{ec, destination}.text());
-    return ActionResult::ok(source.filename().string() + " telah ditukar nama kepada " + name + ".");
+    return ActionResult::ok(text::utf8(source.filename()) + " telah ditukar nama kepada " + name + ".");
 }
 
 ActionResult WindowsActions::recycle(const fs::path &path) {
     // Checked again here: the file system may have changed since the question was asked.
     if (auto [ok, reason] = validate_deletion(path); !ok)
         return ActionResult::fail(reason);
-    const auto name = path.filename().string();
-    if (const int code = platform::move_to_trash(path); code != 0)
+    const auto name = text::utf8(path.filename());
+    if (const auto trashed = platform::move_to_trash(path); !trashed.ok())
         return ActionResult::fail("Windows gagal memindahkan " + name + " ke Recycle Bin (kod " +
-                                  std::to_string(code) + ").");
+                                  std::to_string(trashed.code) + ").");
     return ActionResult::ok(name + " telah dipindahkan ke Recycle Bin.");
 }
 

@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "orva/actions/path_rules.hpp"
+#include "orva/text/path.hpp"
 #include "orva/actions/windows_actions.hpp"
 #include "orva/platform/environment.hpp"
 #include "orva/platform/files.hpp"
 #include "orva/platform/folders.hpp"
+#include "orva/text/numbers.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -29,8 +31,8 @@ std::string expand_home(std::string_view text) {
     const auto slash = text.find('/');
     const auto head = text.substr(1, slash == std::string_view::npos ? std::string_view::npos : slash - 1);
     const auto rest = slash == std::string_view::npos ? std::string_view() : text.substr(slash);
-    const fs::path base = head.empty() ? home : home.parent_path() / std::string(head);
-    return base.string() + std::string(rest);
+    const fs::path base = head.empty() ? home : home.parent_path() / text::to_path(head);
+    return text::utf8(base) + std::string(rest);
 }
 
 // %NAME%, $NAME and ${NAME}; a reference to an absent variable stays as written, "%%" is "%".
@@ -99,12 +101,6 @@ bool is_protected(const fs::path &canonical) {
                        [&](const fs::path &root) { return is_same_or_below(canonical, root); });
 }
 
-std::string one_decimal(double value) {
-    std::array<char, 64> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.1f", value);
-    return buffer.data();
-}
-
 } // namespace
 
 bool is_same_or_below(const fs::path &path, const fs::path &base) {
@@ -120,7 +116,7 @@ bool is_same_or_below(const fs::path &path, const fs::path &base) {
 
 std::string expand_typed_path(std::string_view typed) { return expand_variables(expand_home(typed)); }
 
-std::string path_text(const fs::path &path) { return path.string(); }
+std::string path_text(const fs::path &path) { return text::utf8(path); }
 
 const std::vector<fs::path> &WindowsActions::PROTECTED_ROOTS() {
     static const std::vector<fs::path> roots = make_protected_roots();
@@ -133,7 +129,7 @@ fs::path WindowsActions::resolve_user_path(std::string_view raw) const {
     while (!typed.empty() && (typed.back() == '.' || typed.back() == ' '))
         typed.remove_suffix(1);
 
-    fs::path path(expand_typed_path(typed));
+    fs::path path = text::to_path(expand_typed_path(typed));
     if (!path.is_absolute()) {
         const auto folders = platform::user_folders();
         const std::array<fs::path, 4> bases{platform::working_dir(), folders[platform::UserFolder::Desktop],
@@ -183,11 +179,11 @@ fs::path WindowsActions::_destination(const fs::path &source, const fs::path &de
 }
 
 std::string WindowsActions::deletion_summary(const fs::path &path) const {
-    const auto name = path.filename().string();
+    const auto name = text::utf8(path.filename());
     if (platform::is_file(path)) {
         std::error_code ec;
         const auto size = fs::file_size(path, ec);
-        return "fail " + name + " (" + one_decimal(ec ? 0.0 : static_cast<double>(size) / 1024.0) + " KB)";
+        return "fail " + name + " (" + text::one_decimal(ec ? 0.0 : static_cast<double>(size) / 1024.0) + " KB)";
     }
     // Past the cap the exact number no longer matters to the question, so stop walking there.
     std::size_t count = 0;

@@ -5,6 +5,8 @@
 #include "orva/actions/windows_actions.hpp"
 #include "orva/platform/files.hpp"
 #include "orva/platform/folders.hpp"
+#include "orva/text/ascii.hpp"
+#include "orva/text/quotes.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -30,9 +32,7 @@ class NameMatcher {
             if (!ascii_needle_)
                 return false; // folded ASCII stays ASCII, so it cannot hold this needle
             lowered_.assign(name);
-            for (auto &c : lowered_)
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c + ('a' - 'A'));
+            text::ascii_lower_in_place(lowered_);
             return lowered_.find(needle_) != std::string::npos;
         }
         return text::fold(text::decode_lossy(name)).find(needle_) != std::string::npos;
@@ -67,7 +67,7 @@ ActionResult WindowsActions::search_files(std::string_view term_in, int limit) {
         });
     }
     if (found.empty())
-        return ActionResult::fail("Tiada fail sepadan dengan \u2018" + term + "\u2019 ditemui.");
+        return ActionResult::fail("Tiada fail sepadan dengan " + text::quoted(term) + " ditemui.");
 
     std::string message = "Saya jumpa " + std::to_string(found.size()) + " hasil:";
     nlohmann::ordered_json list = nlohmann::ordered_json::array();

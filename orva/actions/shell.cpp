@@ -17,14 +17,21 @@ constexpr int MAX_LIMIT_S = 600;
 constexpr std::size_t CAPTURE_BYTES = 4u << 20;
 
 // `name` is the shell as the messages call it.
-ActionResult run_text(const std::string &name, const std::vector<std::string> &argv, int timeout_seconds) {
+platform::Valued<platform::Process> start(const std::vector<std::string> &argv, platform::ProcessOptions options) {
+    return platform::Process::start(argv, options);
+}
+platform::Valued<platform::Process> start(const platform::ShellCommand &command, platform::ProcessOptions options) {
+    return platform::Process::start_shell(command, options);
+}
+
+template <typename Command>
+ActionResult run_text(const std::string &name, const Command &command, int timeout_seconds) {
     const int limit = std::clamp(timeout_seconds, MIN_LIMIT_S, MAX_LIMIT_S);
     platform::ProcessOptions options;
     options.max_capture_bytes = CAPTURE_BYTES;
-    std::string start_error;
-    auto process = platform::Process::start(argv, &start_error, options);
+    auto process = start(command, options);
     if (!process)
-        return ActionResult::fail(name + " gagal dimulakan: " + start_error);
+        return ActionResult::fail(name + " gagal dimulakan: " + process.detail);
     auto output = process->wait(std::chrono::seconds(limit));
     if (output.timed_out)
         return ActionResult::fail("Arahan " + name + " dihentikan selepas " + std::to_string(limit) +
@@ -46,17 +53,16 @@ ActionResult WindowsActions::run_powershell(std::string_view script, int timeout
     if (text.empty())
         return ActionResult::fail("Arahan PowerShell kosong.");
     // Where PowerShell is not installed the start fails with the system's usual reason.
-    return run_text("PowerShell",
-                    {platform::powershell_program(), "-NoLogo", "-NoProfile", "-NonInteractive", "-ExecutionPolicy",
-                     "Bypass", "-Command", text},
-                    timeout_seconds);
+    const std::vector<std::string> argv{platform::powershell_program(), "-NoLogo", "-NoProfile", "-NonInteractive",
+                                        "-ExecutionPolicy", "Bypass", "-Command", text};
+    return run_text("PowerShell", argv, timeout_seconds);
 }
 
 ActionResult WindowsActions::run_cmd(std::string_view command, int timeout_seconds) {
     const std::string text(orva::text::trim(command));
     if (text.empty())
         return ActionResult::fail("Arahan CMD kosong.");
-    return run_text("CMD", platform::command_shell_argv(text), timeout_seconds);
+    return run_text("CMD", platform::ShellCommand{text}, timeout_seconds);
 }
 
 std::string WindowsActions::_clean_process_output(std::string_view value, std::size_t limit) {

@@ -1,19 +1,20 @@
 // System status, screenshots, access level, power, lock and volume.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <thread>
 
+#include "orva/actions/failure_text.hpp"
 #include "orva/actions/windows_actions.hpp"
 #include "orva/platform/clock.hpp"
 #include "orva/platform/environment.hpp"
+#include "orva/platform/files.hpp"
 #include "orva/platform/folders.hpp"
 #include "orva/platform/system_control.hpp"
 #include "orva/platform/system_info.hpp"
 #include "orva/text/numbers.hpp"
+#include "orva/text/path.hpp"
+#include "orva/text/quotes.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -21,16 +22,8 @@ namespace fs = std::filesystem;
 namespace orva {
 namespace {
 
-const std::string LQ = "\u2018";
-const std::string RQ = "\u2019";
 
 constexpr double GIB = 1073741824.0;
-
-std::string one_decimal(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    return buffer;
-}
 
 // Claims a new file name in `folder` for this second: "ORVA-STAMP.png", else "ORVA-STAMP-2.png", ...
 // Creating the file exclusively makes the claim safe against a second screenshot racing us.
@@ -38,12 +31,10 @@ std::optional<fs::path> claim_screenshot_file(const fs::path &folder) {
     const auto stem = "ORVA-" + platform::local_time_text("%Y%m%d-%H%M%S");
     for (int n = 1; n < 1000; ++n) {
         const auto file = folder / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".png");
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
+        const auto error = platform::create_new_file(file);
+        if (!error)
             return file;
-        }
-        if (errno != EEXIST)
+        if (error != std::errc::file_exists)
             return std::nullopt;
     }
     return std::nullopt;
@@ -66,7 +57,7 @@ ActionResult WindowsActions::system_status() {
     const double free_gib = static_cast<double>(disk.free_bytes) / GIB;
     const double total_gib = static_cast<double>(disk.total_bytes) / GIB;
     auto result = ActionResult::ok("Status sistem: RAM digunakan " + std::to_string(ram) + "%. Storan bebas " +
-                                   one_decimal(free_gib) + " GB daripada " + one_decimal(total_gib) +
+                                   text::one_decimal(free_gib) + " GB daripada " + text::one_decimal(total_gib) +
                                    " GB. Sistem " + platform::os_name() + " " + platform::os_release() + ", " +
                                    std::to_string(platform::logical_cpu_count()) + " logical CPU.");
     result.data = nlohmann::ordered_json{{"ram", ram}, {"disk_free", free_gib}};
@@ -78,16 +69,18 @@ ActionResult WindowsActions::screenshot() {
     fs::create_directories(folder); // a failure here reaches the core, which reports it
     const auto file = claim_screenshot_file(folder);
     if (!file)
-        return ActionResult::fail("Screenshot gagal: tidak dapat mencipta fail dalam " + folder.string());
+        return ActionResult::fail("Screenshot gagal: tidak dapat mencipta fail dalam " + text::utf8(folder));
     const auto captured = platform::capture_screen(*file);
     std::error_code ec;
-    if (captured.ok && fs::file_size(*file, ec) > 0 && !ec) {
-        auto result = ActionResult::ok("Screenshot disimpan di " + file->string());
-        result.data = nlohmann::ordered_json{{"path", file->string()}};
+    if (captured.ok() && fs::file_size(*file, ec) > 0 && !ec) {
+        auto result = ActionResult::ok("Screenshot disimpan di " + text::utf8(*file));
+        result.data = nlohmann::ordered_json{{"path", text::utf8(*file)}};
         return result;
     }
     fs::remove(*file, ec); // only the empty file we claimed
-    return ActionResult::fail("Screenshot gagal: " + std::string(text::trim(captured.detail)));
+    if (captured.failure == platform::Failure::Missing)
+        return ActionResult::fail("Screenshot gagal: tiada alat tangkapan skrin ditemui (" + captured.detail + ")");
+    return ActionResult::fail("Screenshot gagal: " + failure_reason(captured));
 }
 
 bool WindowsActions::is_admin() { return platform::is_elevated(); }
@@ -97,7 +90,7 @@ ActionResult WindowsActions::access_status() {
     for (const auto &drive : available_drives()) {
         if (!drives.empty())
             drives += ", ";
-        drives += drive.string();
+        drives += text::utf8(drive);
     }
     const bool admin = is_admin();
     auto result = ActionResult::ok("Akses ORVA: " + std::string(admin ? "Administrator" : "pengguna Windows biasa") +
@@ -110,32 +103,32 @@ ActionResult WindowsActions::shutdown(int minutes) { return shutdown(std::to_str
 
 ActionResult WindowsActions::shutdown(std::string_view typed_minutes) {
     const auto minutes = minutes_text(typed_minutes);
-    if (!platform::schedule_power(platform::PowerAction::Shutdown, minutes).ok)
+    if (!platform::schedule_power(platform::PowerAction::Shutdown, minutes).ok())
         return ActionResult::fail("Shutdown gagal dijadualkan.");
-    return ActionResult::ok("Arahan shutdown dijadualkan " + scheduled_when(minutes) + ". Taip " + LQ +
-                            "batal shutdown" + RQ + " untuk membatalkan.");
+    return ActionResult::ok("Arahan shutdown dijadualkan " + scheduled_when(minutes) + ". Taip " + text::quoted("batal shutdown") +
+                            " untuk membatalkan.");
 }
 
 ActionResult WindowsActions::restart(int minutes) { return restart(std::to_string(minutes)); }
 
 ActionResult WindowsActions::restart(std::string_view typed_minutes) {
     const auto minutes = minutes_text(typed_minutes);
-    if (!platform::schedule_power(platform::PowerAction::Restart, minutes).ok)
+    if (!platform::schedule_power(platform::PowerAction::Restart, minutes).ok())
         return ActionResult::fail("Restart gagal dijadualkan.");
-    return ActionResult::ok("Arahan restart dijadualkan " + scheduled_when(minutes) + ". Taip " + LQ +
-                            "batal shutdown" + RQ + " untuk membatalkan.");
+    return ActionResult::ok("Arahan restart dijadualkan " + scheduled_when(minutes) + ". Taip " + text::quoted("batal shutdown") +
+                            " untuk membatalkan.");
 }
 
 ActionResult WindowsActions::cancel_shutdown() {
-    if (!platform::cancel_power().ok)
+    if (!platform::cancel_power().ok())
         return ActionResult::fail("Tiada shutdown aktif untuk dibatalkan.");
     return ActionResult::ok("Jadual shutdown dibatalkan.");
 }
 
 ActionResult WindowsActions::lock_pc() {
     const auto locked = platform::lock_session();
-    if (!locked.ok)
-        return ActionResult::fail("Komputer tidak dapat dikunci: " + std::string(text::trim(locked.detail)));
+    if (!locked.ok())
+        return ActionResult::fail("Komputer tidak dapat dikunci: " + failure_reason(locked));
     return ActionResult::ok("Komputer telah dikunci.");
 }
 

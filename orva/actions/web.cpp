@@ -1,9 +1,8 @@
 // Web targets, browsers and web searches.
-#include <unicode/uchar.h>
-
 #include <algorithm>
 
 #include "orva/actions/app_tables.hpp"
+#include "orva/actions/failure_text.hpp"
 #include "orva/actions/web_addresses.hpp"
 #include "orva/actions/windows_actions.hpp"
 #include "orva/net/form_encoding.hpp"
@@ -11,39 +10,14 @@
 #include "orva/platform/environment.hpp"
 #include "orva/platform/folders.hpp"
 #include "orva/platform/process.hpp"
+#include "orva/text/ascii.hpp"
+#include "orva/text/path.hpp"
+#include "orva/text/quotes.hpp"
 #include "orva/text/regex.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace orva {
 namespace {
-
-constexpr const char *LQ = "\u2018"; // ‘
-constexpr const char *RQ = "\u2019"; // ’
-
-bool ascii_iequals_prefix(std::string_view text, std::string_view lower_prefix) {
-    if (text.size() < lower_prefix.size())
-        return false;
-    for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower_prefix[i])
-            return false;
-    }
-    return true;
-}
-
-// Folding is only needed beyond ASCII; the common case skips ICU.
-std::string fold_key(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80)
-            return text::fold(text);
-    std::string out(text);
-    for (auto &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 void erase_all(std::string &text, std::string_view part) {
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at))
@@ -65,17 +39,6 @@ std::string youtube_watch_url(std::string_view base, std::string_view video_id) 
 }
 
 std::string_view trim_target(std::string_view text) { return text::trim_chars(text::trim(text), " ."); }
-
-std::string title_case(std::string_view text) {
-    std::string out;
-    bool after_cased = false;
-    for (char32_t c : text::to_u32(text)) {
-        const auto cp = static_cast<UChar32>(c);
-        out += text::encode(static_cast<char32_t>(after_cased ? u_tolower(cp) : u_totitle(cp)));
-        after_cased = u_hasBinaryProperty(cp, UCHAR_CASED);
-    }
-    return out;
-}
 
 std::optional<std::string_view> site_alias(std::string_view key) {
     for (const auto &row : SITE_ALIASES)
@@ -107,9 +70,9 @@ const UserFolderAlias *user_folder_alias(std::string_view key) {
 std::string WindowsActions::resolve_web_target(std::string_view target) {
     static const text::Regex domain(R"(^(?:www\.)?[\w.-]+\.[a-z]{2,}(?:/.*)?$)", text::RegexFlags::CaseInsensitive);
     const auto trimmed = trim_target(target);
-    if (auto url = site_alias(fold_key(trimmed)))
+    if (auto url = site_alias(text::fold(trimmed)))
         return std::string(*url);
-    if (ascii_iequals_prefix(trimmed, "http://") || ascii_iequals_prefix(trimmed, "https://"))
+    if (text::starts_with_ascii_ci(trimmed, "http://") || text::starts_with_ascii_ci(trimmed, "https://"))
         return std::string(trimmed);
     if (domain.contains_match(trimmed))
         return "https://" + std::string(trimmed);
@@ -127,7 +90,7 @@ std::optional<std::filesystem::path> WindowsActions::_find_browser(std::string_v
             const auto folder = platform::get_env(location.variable);
             if (!folder || folder->empty())
                 continue;
-            const auto candidate = std::filesystem::path(*folder) / location.below;
+            const auto candidate = text::to_path(*folder) / location.below;
             if (platform::exists(candidate))
                 return candidate;
         }
@@ -140,14 +103,13 @@ std::optional<std::filesystem::path> WindowsActions::_find_browser(std::string_v
 }
 
 ActionResult WindowsActions::open_in_browser(std::string_view target, std::string_view browser) {
-    const auto shown = title_case(browser);
+    const auto shown = text::title_case(browser);
     const auto executable = _find_browser(browser);
     if (!executable)
         return ActionResult::fail(shown + " tidak ditemui pada komputer ini.");
     const auto url = resolve_web_target(target);
-    std::string error;
-    if (!platform::Process::start_detached({executable->string(), url}, &error))
-        return ActionResult::fail("Tidak dapat membuka " + shown + ": " + error);
+    if (const auto started = platform::Process::start_detached({text::utf8(*executable), url}); !started.ok())
+        return ActionResult::fail("Tidak dapat membuka " + shown + ": " + failure_reason(started));
     return ActionResult::ok("Baik, saya membuka " + std::string(target) + " di " + shown + ".");
 }
 
@@ -160,7 +122,7 @@ ActionResult WindowsActions::open_website(std::string_view target) {
 
 ActionResult WindowsActions::web_search(std::string_view query) {
     platform::open_with_default(web_search_url(query));
-    return ActionResult::ok("Saya membuka carian web untuk " + std::string(LQ) + std::string(query) + RQ + ".");
+    return ActionResult::ok("Saya membuka carian web untuk " + text::quoted(query) + ".");
 }
 
 } // namespace orva

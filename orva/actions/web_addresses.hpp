@@ -15,7 +15,5 @@ std::string youtube_watch_url(std::string_view base, std::string_view video_id);
 
 // White space trimmed from both ends, then spaces and periods.
 std::string_view trim_target(std::string_view text);
-// The first letter of each word upper case, the rest lower case ("google CHROME" -> "Google Chrome").
-std::string title_case(std::string_view text);
 
 } // namespace orva

@@ -1,6 +1,7 @@
 // The video site: searches, and playing the first video of a search.
 #include "orva/actions/web_addresses.hpp"
 #include "orva/actions/windows_actions.hpp"
+#include "orva/text/quotes.hpp"
 #include "orva/net/http_client.hpp"
 #include "orva/platform/desktop.hpp"
 #include "orva/text/regex.hpp"
@@ -8,8 +9,6 @@
 namespace orva {
 namespace {
 
-const std::string LQ = "\u2018";
-const std::string RQ = "\u2019";
 
 std::string_view base_of(const ActionsConfig &config) {
     std::string_view base = config.youtube_base_url;
@@ -32,7 +31,7 @@ ActionResult WindowsActions::youtube_search(std::string_view query, std::optiona
     } else {
         platform::open_with_default(url);
     }
-    return ActionResult::ok("Saya membuka carian YouTube untuk " + LQ + std::string(trimmed) + RQ + ".");
+    return ActionResult::ok("Saya membuka carian YouTube untuk " + text::quoted(trimmed) + ".");
 }
 
 std::optional<std::string> WindowsActions::_extract_youtube_video_id(std::string_view html) {
@@ -68,9 +67,9 @@ ActionResult WindowsActions::youtube_play(std::string_view query, std::optional<
         platform::open_with_default(target);
     }
     if (video_id)
-        return ActionResult::ok("Saya memainkan " + LQ + std::string(trimmed) + RQ + " di YouTube.");
+        return ActionResult::ok("Saya memainkan " + text::quoted(trimmed) + " di YouTube.");
     return ActionResult::fail("YouTube tidak dapat memilih video pertama secara automatik. Keputusan carian untuk " +
-                              LQ + std::string(trimmed) + RQ + " telah dibuka.");
+                              text::quoted(trimmed) + " telah dibuka.");
 }
 
 } // namespace orva

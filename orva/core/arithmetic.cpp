@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "orva/core/arithmetic_expression.hpp"
-#include "orva/core/engine.hpp"
 #include "orva/text/regex.hpp"
 #include "orva/text/utf8.hpp"
 
@@ -87,6 +86,5 @@ std::optional<std::string> solve_arithmetic(std::string_view question) {
     return "Jawapannya ialah " + *formatted + ".";
 }
 
-std::optional<std::string> ORVACore::_solve_arithmetic(std::string_view question) { return solve_arithmetic(question); }
 
 } // namespace orva

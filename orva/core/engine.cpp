@@ -3,7 +3,9 @@
 #include <array>
 #include <exception>
 
+#include "orva/core/arithmetic.hpp"
 #include "orva/core/error_text.hpp"
+#include "orva/core/social.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace orva {
@@ -58,7 +60,7 @@ std::string ORVACore::handle(std::string_view raw_text) {
 
     std::string reply;
     if (command.empty())
-        reply = "Ya, sila beri arahan.";
+        reply = AWAITING_COMMAND;
     else if (pending)
         reply = _handle_confirmation(folded);
     else
@@ -133,5 +135,10 @@ std::string ORVACore::_handle_confirmation(std::string_view folded) {
     }
     return "Menunggu pengesahan: " + pending->description + "\n" + CONFIRM_TAIL;
 }
+
+std::optional<std::string> ORVACore::_greeting_reply(std::string_view test_text) { return greeting_reply(test_text); }
+std::optional<std::string> ORVACore::_conversation_reply(std::string_view text) { return conversation_reply(text); }
+std::string ORVACore::help_text() { return orva::help_text(); }
+std::optional<std::string> ORVACore::_solve_arithmetic(std::string_view question) { return solve_arithmetic(question); }
 
 } // namespace orva

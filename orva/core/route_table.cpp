@@ -10,7 +10,7 @@
 #include <vector>
 #include <initializer_list>
 
-#include "orva/core/engine.hpp"
+#include "orva/core/social.hpp"
 #include "orva/text/numbers.hpp"
 #include "orva/text/regex.hpp"
 #include "orva/text/utf8.hpp"
@@ -140,9 +140,9 @@ RouteDecision decide_route(std::string_view test, std::string_view typed) {
         return row(Empty);
 
     // Row 1-2: social replies come before everything else.
-    if (auto reply = ORVACore::_greeting_reply(test))
+    if (auto reply = greeting_reply(test))
         return social(Greeting, std::move(*reply));
-    if (auto reply = ORVACore::_conversation_reply(test))
+    if (auto reply = conversation_reply(test))
         return social(Social, std::move(*reply));
 
     // Row 3: help.

@@ -1,7 +1,9 @@
 #include "orva/core/engine.hpp"
+#include "orva/text/path.hpp"
 
 #include "orva/actions/app_tables.hpp"
 #include "orva/core/route_table.hpp"
+#include "orva/core/social.hpp"
 #include "orva/platform/folders.hpp"
 #include "orva/text/regex.hpp"
 #include "orva/text/utf8.hpp"
@@ -76,7 +78,7 @@ std::string ORVACore::_route_commands(std::string_view command_text) {
     const auto commands = _split_commands(command_text);
     // Only separators were typed (",,"): nothing to route, so ask for a command as for an empty line.
     if (commands.empty())
-        return "Ya, sila beri arahan.";
+        return AWAITING_COMMAND;
     if (commands.size() == 1) {
         SequenceContext context;
         return _route(text::fold(commands.front()), commands.front(), &context);
@@ -203,14 +205,14 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     case Route::Move: {
         const auto source = actions.resolve_user_path(d.first);
         const auto destination = actions.resolve_user_path(d.second);
-        return _confirm("Pindahkan " + source.string() + " ke " + destination.string() + "?", "move_path",
+        return _confirm("Pindahkan " + text::utf8(source) + " ke " + text::utf8(destination) + "?", "move_path",
                         [this, source, destination] { return actions.move_path(source, destination); });
     }
 
     // Row 20: rename.
     case Route::Rename: {
         const auto source = actions.resolve_user_path(d.first);
-        return _confirm("Tukar nama " + source.filename().string() + " kepada " + d.second + "?", "rename_path",
+        return _confirm("Tukar nama " + text::utf8(source.filename()) + " kepada " + d.second + "?", "rename_path",
                         [this, source, new_name = d.second] { return actions.rename_path(source, new_name); });
     }
 
@@ -221,7 +223,7 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
             db.add_audit("recycle", "critical", false, std::string_view(reason));
             return reason;
         }
-        return _confirm("Pindahkan " + actions.deletion_summary(path) + " ke Recycle Bin?\nLokasi: " + path.string(),
+        return _confirm("Pindahkan " + actions.deletion_summary(path) + " ke Recycle Bin?\nLokasi: " + text::utf8(path),
                         "recycle", [this, path] { return actions.recycle(path); });
     }
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "orva/core/engine.hpp"
+#include "orva/core/social.hpp"
 #include "orva/text/regex.hpp"
 #include "orva/text/utf8.hpp"
 
@@ -66,7 +66,7 @@ bool may_be_conversation(std::string_view text) {
 
 } // namespace
 
-std::optional<std::string> ORVACore::_greeting_reply(std::string_view test_text) {
+std::optional<std::string> greeting_reply(std::string_view test_text) {
     static constexpr std::array<std::string_view, 4> TRAILING{"orva", "awak", "semua", "jarvis"};
     static constexpr std::array<std::string_view, 5> SALAM{"salam", "asalamualikum", "salamualaikum",
                                                            "asalamualaikum", "salamsejahtera"};
@@ -119,7 +119,7 @@ std::optional<std::string> ORVACore::_greeting_reply(std::string_view test_text)
     return std::nullopt;
 }
 
-std::optional<std::string> ORVACore::_conversation_reply(std::string_view text) {
+std::optional<std::string> conversation_reply(std::string_view text) {
     if (!may_be_conversation(text))
         return std::nullopt;
     const auto plain = plain_form(text);
@@ -144,7 +144,7 @@ std::optional<std::string> ORVACore::_conversation_reply(std::string_view text) 
     return std::nullopt;
 }
 
-std::string ORVACore::help_text() {
+std::string help_text() {
     static constexpr std::array LINES{
         "ARAHAN ORVA",
         "\u2022 buka Chrome / Notepad / Calculator / Explorer / Settings",

@@ -1,4 +1,5 @@
 #include "orva/database/database.hpp"
+#include "orva/text/path.hpp"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -12,7 +13,7 @@ namespace {
 constexpr int BUSY_TIMEOUT_MS = 10'000;
 
 SQLite::Database connect(const std::filesystem::path &path) {
-    return SQLite::Database(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, BUSY_TIMEOUT_MS);
+    return SQLite::Database(text::utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, BUSY_TIMEOUT_MS);
 }
 
 constexpr const char *SCHEMA = R"sql(

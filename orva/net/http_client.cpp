@@ -1,5 +1,7 @@
 #include "orva/net/http_client.hpp"
 
+#include "orva/text/ascii.hpp"
+
 #include <cstdlib>
 
 
@@ -31,13 +33,6 @@ size_t on_body(char *data, size_t size, size_t count, void *user) {
     return size * count;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 size_t on_header(char *data, size_t size, size_t count, void *user) {
     auto &headers = *static_cast<std::map<std::string, std::string> *>(user);
@@ -49,7 +44,7 @@ size_t on_header(char *data, size_t size, size_t count, void *user) {
     }
     const auto colon = line.find(':');
     if (colon != std::string_view::npos)
-        headers[lower(text::trim(line.substr(0, colon)))] = std::string(text::trim(line.substr(colon + 1)));
+        headers[text::ascii_lower(text::trim(line.substr(0, colon)))] = std::string(text::trim(line.substr(colon + 1)));
     return size * count;
 }
 

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "orva/platform/outcome.hpp"
+
 namespace orva::platform {
 
 // Opens a file, a folder or a web address with the program the desktop associates with it
-// (xdg-open on Linux), without waiting for that program. false and *error when it cannot.
-bool open_with_default(const std::string &target, std::string *error = nullptr);
+// (xdg-open on Linux), without waiting for that program.
+Outcome open_with_default(const std::string &target);
 
 // One application of the desktop's menu (the Start menu on Windows).
 struct DesktopApp {
@@ -23,7 +25,7 @@ struct DesktopApp {
 // entry hiding a later one of the same id, without NoDisplay or Hidden entries.
 std::optional<std::vector<DesktopApp>> list_desktop_apps();
 
-// Starts the application without waiting for it. false and *error when it cannot start.
-bool launch_desktop_app(const DesktopApp &app, std::string *error = nullptr);
+// Starts the application without waiting for it.
+Outcome launch_desktop_app(const DesktopApp &app);
 
 } // namespace orva::platform

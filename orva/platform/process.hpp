@@ -4,10 +4,13 @@
 #include <cstddef>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "orva/platform/outcome.hpp"
 
 namespace orva::platform {
 
@@ -28,6 +31,13 @@ struct ProcessOptions {
     std::size_t max_capture_bytes = std::numeric_limits<std::size_t>::max();
 };
 
+// Text for the system's command shell, kept as the user typed it. Each platform renders it for
+// its own shell: /bin/sh -c TEXT here; on Windows cmd.exe /d /s /c TEXT as a raw command line,
+// since cmd.exe does not split its command line by the usual argument rules.
+struct ShellCommand {
+    std::string text;
+};
+
 // One child process, started from an argument vector (never a shell line) with standard input
 // closed. Its standard output and standard error are captured separately and drained together,
 // so a talkative child never stalls on a full pipe. The child leads its own process group, and
@@ -37,17 +47,15 @@ class Process {
   public:
     using Options = ProcessOptions;
 
-    // Starts argv[0], looked up on PATH when it has no slash. Absent when it cannot start; then
-    // *error (when given) holds the system's description, e.g. "No such file or directory: pwsh".
-    static std::optional<Process> start(const std::vector<std::string> &argv, std::string *error = nullptr,
-                                        Options options = {});
-    static std::optional<Process> start(const std::vector<std::string> &argv, Options options) {
-        return start(argv, nullptr, options);
-    }
+    // Starts argv[0], looked up on PATH when it has no slash. When it cannot start, the outcome
+    // says why (Failure::NotStarted; the detail reads e.g. "No such file or directory: pwsh").
+    static Valued<Process> start(const std::vector<std::string> &argv, Options options = {});
+    // Starts the system's command shell on `command`.
+    static Valued<Process> start_shell(const ShellCommand &command, Options options = {});
 
     // Starts argv in a session of its own with every stream on /dev/null, so it outlives us and
-    // never writes into our terminal. Reaped in the background. false (and *error) when it cannot start.
-    static bool start_detached(const std::vector<std::string> &argv, std::string *error = nullptr);
+    // never writes into our terminal. Reaped in the background.
+    static Outcome start_detached(const std::vector<std::string> &argv);
 
     Process(Process &&other) noexcept;
     Process &operator=(Process &&other) noexcept;
@@ -62,27 +70,16 @@ class Process {
 
     // Whether the child has not exited yet (reaps it when it has).
     bool running();
-    // SIGTERM / SIGKILL to the child's whole process group; no effect once it has been reaped.
+    // Asks / forces the child's whole process group to end; no effect once it has been reaped.
     void terminate();
     void kill();
 
-    int pid() const { return pid_; }
+    int pid() const;
 
   private:
-    Process() = default;
-    void signal_group(int signal) const;
-    bool reap(bool block);
-    void close_fds();
-    void release();
-
-    int pid_ = -1;
-    int pidfd_ = -1;
-    int out_fd_ = -1;
-    int err_fd_ = -1;
-    bool reaped_ = false;
-    int status_ = 0;
-    std::size_t max_capture_bytes_ = std::numeric_limits<std::size_t>::max();
-    ProcessOutput collected_;
+    struct Impl;
+    explicit Process(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
 };
 
 // Start, wait and collect in one call.
@@ -98,14 +95,13 @@ struct RunResult {
 };
 RunResult run(const std::vector<std::string> &argv, std::optional<std::chrono::milliseconds> limit = std::nullopt,
               Process::Options options = {});
+RunResult run_shell(const ShellCommand &command, std::optional<std::chrono::milliseconds> limit = std::nullopt,
+              Process::Options options = {});
 
 // The executable that `name` would start: a name with a slash is taken as a path; otherwise the
 // first executable regular file of that name in the PATH folders. Absent when there is none.
 std::optional<std::filesystem::path> find_executable(std::string_view name);
 
-// The argument vector that hands `text` to the system's command shell as one argument:
-// /bin/sh -c TEXT here (cmd.exe /d /s /c TEXT on Windows).
-std::vector<std::string> command_shell_argv(const std::string &text);
 // The PowerShell program: "pwsh" (PowerShell 7) here, powershell.exe on Windows.
 std::string powershell_program();
 

@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "orva/platform/outcome.hpp"
+
 namespace orva::platform {
 
-// What a control program left behind; `detail` is its standard error (or the reason it could
-// not start), not trimmed.
-struct ControlOutcome {
-    bool ok = false;
-    std::string detail;
-};
+// What a control program left behind: its failure kind, exit status and standard error (or
+// the reason it could not start), not trimmed.
+using ControlOutcome = Outcome;
 
 // Asks every process of this user with one of `names`, and every process below them, to close,
 // the graceful way (SIGTERM on Linux through `kill`, taskkill without /F on Windows). Not ok when
@@ -33,7 +32,8 @@ enum class VolumeKey { Up, Down, Mute };
 // One press of the volume key: one step up or down, or mute toggled.
 void press_volume_key(VolumeKey key);
 
-// Saves an image of the whole screen as PNG at `file`.
+// Saves an image of the whole screen as PNG at `file`. Failure::Missing when no capture tool
+// is installed.
 ControlOutcome capture_screen(const std::filesystem::path &file);
 
 } // namespace orva::platform

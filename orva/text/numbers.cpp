@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <charconv>
+
 #include "orva/text/utf8.hpp"
 
 namespace orva::text {
@@ -19,6 +21,13 @@ std::string whole_number_text(std::string_view digits) {
         out += static_cast<char>('0' + digit);
     }
     return out.empty() ? "0" : out;
+}
+
+std::string one_decimal(double value) {
+    // to_chars never consults the locale, unlike printf, which a Qt program sets from the user's.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    return std::string(buffer, result.ptr);
 }
 
 } // namespace orva::text

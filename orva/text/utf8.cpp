@@ -1,5 +1,7 @@
 #include "orva/text/utf8.hpp"
 
+#include "orva/text/ascii.hpp"
+
 #include <cstdint>
 #include <cstring>
 
@@ -232,13 +234,8 @@ std::string fold(std::string_view text) {
             break;
         }
     }
-    if (ascii) {
-        std::string out(text);
-        for (auto &c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    }
+    if (ascii)
+        return ascii_lower(text);
     if (!is_valid_utf8(text))
         return fold(decode_lossy(text));
     // Folding straight on UTF-8 avoids two conversions through UTF-16.
@@ -259,6 +256,17 @@ std::string fold(std::string_view text) {
             return std::string(text);
         out.resize(static_cast<std::size_t>(n));
         break;
+    }
+    return out;
+}
+
+std::string title_case(std::string_view text) {
+    std::string out;
+    bool after_cased = false;
+    for (char32_t c : to_u32(text)) {
+        const auto cp = static_cast<UChar32>(c);
+        out += encode(static_cast<char32_t>(after_cased ? u_tolower(cp) : u_totitle(cp)));
+        after_cased = u_hasBinaryProperty(cp, UCHAR_CASED);
     }
     return out;
 }

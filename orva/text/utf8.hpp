@@ -34,5 +34,8 @@ bool contains(std::string_view text, std::string_view part);
 
 // Full Unicode case folding (ICU), e.g. "Straße" -> "strasse".
 std::string fold(std::string_view text);
+// Each word's first cased letter in title case and the rest in lower case ("kUALA lumpur" ->
+// "Kuala Lumpur").
+std::string title_case(std::string_view text);
 
 } // namespace orva::text

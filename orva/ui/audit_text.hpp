@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "orva/database/database.hpp"
+#include "orva/core/audit.hpp"
 
 namespace orva {
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "orva/core/error_text.hpp"
+
 namespace orva {
 
 // The shell's own words.
@@ -12,7 +14,7 @@ inline constexpr const char *WELCOME =
 inline constexpr const char *STATUS_READY = "READY \u2022 MENUNGGU ARAHAN";
 inline constexpr const char *STATUS_PROCESSING = "PROCESSING \u2022 MENGANALISIS ARAHAN";
 inline constexpr const char *STATUS_ERROR = "READY \u2022 RALAT DIREKOD";
-inline constexpr const char *ERROR_PREFIX = "Ralat terkawal: ";
+inline constexpr const char *ERROR_PREFIX = CONTROLLED_ERROR_PREFIX;
 inline constexpr const char *AUTHOR_USER = "ANDA";
 inline constexpr const char *AUTHOR_SYSTEM = "ORVA";
 inline constexpr const char *AUDIT_TITLE = "ORVA Audit Log";

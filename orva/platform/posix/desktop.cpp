@@ -101,8 +101,8 @@ std::vector<fs::path> application_folders() {
 
 } // namespace
 
-bool open_with_default(const std::string &target, std::string *error) {
-    return Process::start_detached({"xdg-open", target}, error);
+Outcome open_with_default(const std::string &target) {
+    return Process::start_detached({"xdg-open", target});
 }
 
 std::optional<std::vector<DesktopApp>> list_desktop_apps() {
@@ -135,10 +135,10 @@ std::optional<std::vector<DesktopApp>> list_desktop_apps() {
     return apps;
 }
 
-bool launch_desktop_app(const DesktopApp &app, std::string *error) {
+Outcome launch_desktop_app(const DesktopApp &app) {
     if (find_executable("gtk-launch"))
-        return Process::start_detached({"gtk-launch", app.id}, error);
-    return Process::start_detached({"gio", "launch", app.file.string()}, error);
+        return Process::start_detached({"gtk-launch", app.id});
+    return Process::start_detached({"gio", "launch", app.file.string()});
 }
 
 } // namespace orva::platform

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -21,7 +23,7 @@ extern char **environ;
 namespace orva::platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 std::string describe(int error, std::string_view program) {
     return std::generic_category().message(error) + ": " + std::string(program);
@@ -99,11 +101,29 @@ void append_capped(std::string &into, const char *data, std::size_t n, std::size
 
 } // namespace
 
-std::optional<Process> Process::start(const std::vector<std::string> &argv, std::string *error, Options options) {
-    auto fail = [&](int err) -> std::optional<Process> {
-        if (error)
-            *error = describe(err, argv.empty() ? std::string_view() : std::string_view(argv[0]));
-        return std::nullopt;
+struct Process::Impl {
+    int pid = -1;
+    int pidfd = -1;
+    int out_fd = -1;
+    int err_fd = -1;
+    bool reaped = false;
+    int status = 0;
+    std::size_t max_capture_bytes = std::numeric_limits<std::size_t>::max();
+    ProcessOutput collected;
+
+    ~Impl() { release(); }
+    void signal_group(int signal) const;
+    bool reap(bool block);
+    void close_fds();
+    void release();
+};
+
+Process::Process(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Valued<Process> Process::start(const std::vector<std::string> &argv, Options options) {
+    auto fail = [&](int err) {
+        return Valued<Process>::failed(Outcome::fail(
+            Failure::NotStarted, err, describe(err, argv.empty() ? std::string_view() : std::string_view(argv[0]))));
     };
     if (argv.empty() || argv[0].empty())
         return fail(ENOENT);
@@ -138,117 +158,103 @@ std::optional<Process> Process::start(const std::vector<std::string> &argv, std:
     close_fd(out_pipe[1]);
     close_fd(err_pipe[1]);
 
-    Process process;
-    process.pid_ = pid;
-    process.pidfd_ = open_pidfd(pid);
-    process.out_fd_ = out_pipe[0];
-    process.err_fd_ = err_pipe[0];
-    process.max_capture_bytes_ = options.max_capture_bytes;
-    for (int fd : {process.out_fd_, process.err_fd_})
+    auto impl = std::make_unique<Impl>();
+    impl->pid = pid;
+    impl->pidfd = open_pidfd(pid);
+    impl->out_fd = out_pipe[0];
+    impl->err_fd = err_pipe[0];
+    impl->max_capture_bytes = options.max_capture_bytes;
+    for (int fd : {impl->out_fd, impl->err_fd})
         if (fd >= 0)
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    return process;
+    return Valued<Process>::of(Process(std::move(impl)));
 }
 
-bool Process::start_detached(const std::vector<std::string> &argv, std::string *error) {
-    if (argv.empty() || argv[0].empty()) {
-        if (error)
-            *error = describe(ENOENT, "");
-        return false;
-    }
+Valued<Process> Process::start_shell(const ShellCommand &command, Options options) {
+    return start({"/bin/sh", "-c", command.text}, options);
+}
+
+Outcome Process::start_detached(const std::vector<std::string> &argv) {
+    if (argv.empty() || argv[0].empty())
+        return Outcome::fail(Failure::NotStarted, ENOENT, describe(ENOENT, ""));
     SpawnSetup setup;
     setup.reset_signals(POSIX_SPAWN_SETSID, 0);
     setup.open_null(STDIN_FILENO, O_RDONLY);
     setup.open_null(STDOUT_FILENO, O_WRONLY);
     setup.open_null(STDERR_FILENO, O_WRONLY);
     pid_t pid = -1;
-    if (const int err = setup.spawn(pid, argv); err != 0) {
-        if (error)
-            *error = describe(err, argv[0]);
-        return false;
-    }
+    if (const int err = setup.spawn(pid, argv); err != 0)
+        return Outcome::fail(Failure::NotStarted, err, describe(err, argv[0]));
     // Someone has to collect its exit status, or it stays a zombie for as long as we live.
     std::thread([pid] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
-    return true;
+    return Outcome::success();
 }
 
-Process::Process(Process &&other) noexcept { *this = std::move(other); }
+Process::Process(Process &&other) noexcept = default;
+Process &Process::operator=(Process &&other) noexcept = default;
+Process::~Process() = default;
 
-Process &Process::operator=(Process &&other) noexcept {
-    if (this != &other) {
-        release();
-        pid_ = std::exchange(other.pid_, -1);
-        pidfd_ = std::exchange(other.pidfd_, -1);
-        out_fd_ = std::exchange(other.out_fd_, -1);
-        err_fd_ = std::exchange(other.err_fd_, -1);
-        reaped_ = std::exchange(other.reaped_, false);
-        status_ = other.status_;
-        max_capture_bytes_ = other.max_capture_bytes_;
-        collected_ = std::move(other.collected_);
-    }
-    return *this;
-}
+int Process::pid() const { return impl_ ? impl_->pid : -1; }
 
-Process::~Process() { release(); }
 
-void Process::release() {
-    if (pid_ > 0 && !reaped_) {
+void Process::Impl::release() {
+    if (pid > 0 && !reaped) {
         signal_group(SIGKILL);
         reap(true);
     }
     close_fds();
-    close_fd(pidfd_);
-    pid_ = -1;
+    close_fd(pidfd);
+    pid = -1;
 }
 
-void Process::close_fds() {
-    close_fd(out_fd_);
-    close_fd(err_fd_);
+void Process::Impl::close_fds() {
+    close_fd(out_fd);
+    close_fd(err_fd);
 }
 
-void Process::signal_group(int signal) const {
+void Process::Impl::signal_group(int signal) const {
     // Never after reaping: the number may already belong to someone else.
-    if (pid_ > 0 && !reaped_)
-        ::kill(-pid_, signal);
+    if (pid > 0 && !reaped)
+        ::kill(-pid, signal);
 }
 
-void Process::terminate() { signal_group(SIGTERM); }
-void Process::kill() { signal_group(SIGKILL); }
+void Process::terminate() { impl_->signal_group(SIGTERM); }
+void Process::kill() { impl_->signal_group(SIGKILL); }
 
-bool Process::reap(bool block) {
-    if (reaped_)
+bool Process::Impl::reap(bool block) {
+    if (reaped)
         return true;
-    if (pid_ <= 0)
+    if (pid <= 0)
         return false;
-    int status = 0;
+    int wait_status = 0;
     pid_t r;
     do {
-        r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+        r = ::waitpid(pid, &wait_status, block ? 0 : WNOHANG);
     } while (r < 0 && errno == EINTR);
-    if (r == pid_ || (r < 0 && errno == ECHILD)) {
-        reaped_ = true;
-        status_ = r == pid_ ? status : 0;
-        close_fd(pidfd_);
+    if (r == pid || (r < 0 && errno == ECHILD)) {
+        reaped = true;
+        status = r == pid ? wait_status : 0;
+        close_fd(pidfd);
         return true;
     }
     return false;
 }
 
-bool Process::running() { return pid_ > 0 && !reap(false); }
+bool Process::running() { return impl_->pid > 0 && !impl_->reap(false); }
 
 ProcessOutput Process::wait(std::optional<std::chrono::milliseconds> limit) {
-    const auto deadline = limit ? Clock::now() + *limit : Clock::time_point::max();
+    const auto deadline = limit ? SteadyClock::now() + *limit : SteadyClock::time_point::max();
     // Reads what is there now; `budget` bounds a stream that a leftover grandchild keeps feeding.
     auto drain = [this](int &fd, std::string &into, int budget) {
         char buffer[65536];
         while (fd >= 0 && budget-- > 0) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n > 0) {
-                append_capped(into, buffer, static_cast<std::size_t>(n), max_capture_bytes_);
+                append_capped(into, buffer, static_cast<std::size_t>(n), impl_->max_capture_bytes);
             } else if (n < 0 && errno == EINTR) {
                 ++budget;
             } else if (n < 0 && errno == EAGAIN) {
@@ -261,63 +267,65 @@ ProcessOutput Process::wait(std::optional<std::chrono::milliseconds> limit) {
 
     bool timed_out = false;
     while (true) {
-        if (reap(false)) {
-            drain(out_fd_, collected_.out, 64);
-            drain(err_fd_, collected_.err, 64);
+        if (impl_->reap(false)) {
+            drain(impl_->out_fd, impl_->collected.out, 64);
+            drain(impl_->err_fd, impl_->collected.err, 64);
             break;
         }
-        const auto now = Clock::now();
+        const auto now = SteadyClock::now();
         if (now >= deadline) {
-            signal_group(SIGKILL);
-            reap(true);
-            drain(out_fd_, collected_.out, 64);
-            drain(err_fd_, collected_.err, 64);
+            impl_->signal_group(SIGKILL);
+            impl_->reap(true);
+            drain(impl_->out_fd, impl_->collected.out, 64);
+            drain(impl_->err_fd, impl_->collected.err, 64);
             timed_out = true;
             break;
         }
         int timeout_ms = -1;
-        if (deadline != Clock::time_point::max())
+        if (deadline != SteadyClock::time_point::max())
             timeout_ms = static_cast<int>(
                 std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
         // Without a pidfd nothing wakes us when the child exits, so look again often.
-        if (pidfd_ < 0 && (timeout_ms < 0 || timeout_ms > 20))
+        if (impl_->pidfd < 0 && (timeout_ms < 0 || timeout_ms > 20))
             timeout_ms = 20;
 
         pollfd fds[3];
         nfds_t count = 0;
-        for (int fd : {out_fd_, err_fd_, pidfd_})
+        for (int fd : {impl_->out_fd, impl_->err_fd, impl_->pidfd})
             if (fd >= 0)
                 fds[count++] = pollfd{fd, POLLIN, 0};
         if (count == 0) {
-            reap(true);
+            impl_->reap(true);
             continue;
         }
         const int ready = ::poll(fds, count, timeout_ms);
         if (ready < 0 && errno != EINTR)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (ready > 0) {
-            drain(out_fd_, collected_.out, 16);
-            drain(err_fd_, collected_.err, 16);
+            drain(impl_->out_fd, impl_->collected.out, 16);
+            drain(impl_->err_fd, impl_->collected.err, 16);
         }
     }
-    close_fds();
+    impl_->close_fds();
 
-    ProcessOutput result = std::move(collected_);
-    collected_ = {};
+    ProcessOutput result = std::move(impl_->collected);
+    impl_->collected = {};
     result.timed_out = timed_out;
-    if (WIFEXITED(status_))
-        result.exit_code = WEXITSTATUS(status_);
-    else if (WIFSIGNALED(status_))
-        result.exit_code = 128 + WTERMSIG(status_);
+    if (WIFEXITED(impl_->status))
+        result.exit_code = WEXITSTATUS(impl_->status);
+    else if (WIFSIGNALED(impl_->status))
+        result.exit_code = 128 + WTERMSIG(impl_->status);
     return result;
 }
 
 RunResult run(const std::vector<std::string> &argv, std::optional<std::chrono::milliseconds> limit,
               Process::Options options) {
     RunResult result;
-    auto process = Process::start(argv, &result.start_error, options);
-    if (!process)
+    auto process = Process::start(argv, options);
+    if (!process) {
+        result.start_error = process.detail;
         return result;
+    }
     result.started = true;
     auto output = process->wait(limit);
     result.timed_out = output.timed_out;
@@ -327,7 +335,9 @@ RunResult run(const std::vector<std::string> &argv, std::optional<std::chrono::m
     return result;
 }
 
-std::vector<std::string> command_shell_argv(const std::string &text) { return {"/bin/sh", "-c", text}; }
+RunResult run_shell(const ShellCommand &command, std::optional<std::chrono::milliseconds> limit, Process::Options options) {
+    return run({"/bin/sh", "-c", command.text}, limit, options);
+}
 
 std::string powershell_program() { return "pwsh"; }
 

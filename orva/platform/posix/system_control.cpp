@@ -12,7 +12,6 @@
 #include <set>
 
 #include "orva/platform/process.hpp"
-#include "orva/text/utf8.hpp"
 
 namespace orva::platform {
 namespace {
@@ -24,10 +23,20 @@ constexpr auto CONTROL_LIMIT = 10s;
 
 ControlOutcome outcome(const RunResult &r) {
     if (!r.started)
-        return {false, r.start_error};
+        return Outcome::fail(Failure::NotStarted, 127, r.start_error);
     if (r.timed_out)
-        return {false, r.err.empty() ? "time limit passed" : r.err};
-    return {r.exit_code == 0, r.err};
+        return Outcome::fail(Failure::TimedOut, 124, r.err);
+    if (r.exit_code != 0)
+        return Outcome::fail(Failure::Refused, r.exit_code, r.err);
+    return Outcome::success();
+}
+
+// ASCII white space off both ends: the detail of a program that wrote a line.
+std::string_view trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 // The first command whose program is on the search path.
@@ -100,7 +109,7 @@ ControlOutcome close_processes(const std::vector<std::string> &names) {
         if (wanted.contains(p.name) && p.pid != self && seen.insert(p.pid).second)
             targets.push_back(p.pid);
     if (targets.empty())
-        return {false, "no process named " + (names.empty() ? std::string() : names.front())};
+        return Outcome::fail(Failure::Missing, 0, names.empty() ? std::string() : names.front());
     for (std::size_t i = 0; i < targets.size(); ++i) {
         auto [from, to] = children.equal_range(targets[i]);
         for (auto it = from; it != to; ++it)
@@ -121,13 +130,14 @@ ControlOutcome cancel_power() { return outcome(run({"shutdown", "-c"})); }
 
 ControlOutcome lock_session() {
     auto first = outcome(run({"loginctl", "lock-session"}, CONTROL_LIMIT));
-    if (first.ok)
+    if (first.ok())
         return first;
     auto second = outcome(run({"xdg-screensaver", "lock"}, CONTROL_LIMIT));
-    if (second.ok)
+    if (second.ok())
         return second;
-    const auto a = text::trim(first.detail), b = text::trim(second.detail);
-    return {false, std::string(a) + (a.empty() || b.empty() ? "" : "; ") + std::string(b)};
+    const auto a = trimmed(first.detail), b = trimmed(second.detail);
+    second.detail = std::string(a) + (a.empty() || b.empty() ? "" : "; ") + std::string(b);
+    return second;
 }
 
 void press_volume_key(VolumeKey key) {
@@ -155,7 +165,7 @@ ControlOutcome capture_screen(const std::filesystem::path &file) {
                                         {"gnome-screenshot", "-f", file.string()},
                                         {"import", "-window", "root", file.string()}});
     if (!command)
-        return {false, "tiada alat tangkapan skrin ditemui (grim, gnome-screenshot, import)"};
+        return Outcome::fail(Failure::Missing, 127, "grim, gnome-screenshot, import");
     return outcome(run(*command));
 }
 

@@ -167,7 +167,7 @@ FakeEditor start_fake_editor(const Sandbox &sandbox) {
     }
     fs::permissions(folder / "gedit", fs::perms::owner_all);
     auto process = orva::platform::Process::start({(folder / "gedit").string()});
-    EXPECT_TRUE(process.has_value());
+    EXPECT_TRUE(process.value.has_value());
     for (int i = 0; i < 500 && !fs::exists(child_file); ++i)
         std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(20ms);

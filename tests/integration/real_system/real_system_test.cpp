@@ -80,7 +80,7 @@ VirtualScreen start_xvfb(int width, int height) {
             break;
         for (int i = 0; i < 500 && server->running() && std::chrono::steady_clock::now() < deadline; ++i) {
             if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                screen.server = std::move(server);
+                screen.server = std::move(server.value);
                 screen.display = n;
                 break;
             }

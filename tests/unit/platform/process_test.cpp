@@ -102,10 +102,10 @@ TEST(Process, ChildExitIsNotHeldUpByABackgroundGrandchildOnThePipes) {
 }
 
 TEST(Process, StartFailureCarriesTheSystemsDescription) {
-    std::string error;
-    auto p = Process::start({"orva-no-such-program-xyz"}, &error);
-    EXPECT_FALSE(p.has_value());
-    EXPECT_EQ(error, "No such file or directory: orva-no-such-program-xyz");
+    auto p = Process::start({"orva-no-such-program-xyz"});
+    EXPECT_FALSE(p.value.has_value());
+    EXPECT_EQ(p.failure, orva::platform::Failure::NotStarted);
+    EXPECT_EQ(p.detail, "No such file or directory: orva-no-such-program-xyz");
     auto r = run({"orva-no-such-program-xyz"});
     EXPECT_FALSE(r.started);
     EXPECT_FALSE(r.ok());
@@ -115,7 +115,7 @@ TEST(Process, StartFailureCarriesTheSystemsDescription) {
 TEST(Process, TerminateAndKillReachARunningChild) {
     for (int signal : {SIGTERM, SIGKILL}) {
         auto p = Process::start({"sleep", "30"});
-        ASSERT_TRUE(p.has_value());
+        ASSERT_TRUE(p.value.has_value());
         EXPECT_TRUE(p->running());
         signal == SIGTERM ? p->terminate() : p->kill();
         auto out = p->wait(10s);
@@ -129,7 +129,7 @@ TEST(Process, DestroyingARunningProcessKillsIt) {
     int pid = 0;
     {
         auto p = Process::start({"sleep", "30"});
-        ASSERT_TRUE(p.has_value());
+        ASSERT_TRUE(p.value.has_value());
         pid = p->pid();
     }
     EXPECT_FALSE(pid_alive(pid));
@@ -139,15 +139,16 @@ TEST(Process, DetachedStartRunsOnItsOwnWithOutputDiscarded) {
     const auto marker = std::filesystem::temp_directory_path() / ("orva-detached-" + std::to_string(::getpid()));
     std::filesystem::remove(marker);
     ASSERT_TRUE(Process::start_detached({"/bin/sh", "-c", "echo noise; echo noise >&2; echo $$ > '" +
-                                                              marker.string() + "'; sleep 0.2"}));
+                                                              marker.string() + "'; sleep 0.2"})
+                    .ok());
     for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(std::filesystem::exists(marker));
     std::filesystem::remove(marker);
 
-    std::string error;
-    EXPECT_FALSE(Process::start_detached({"orva-no-such-program-xyz"}, &error));
-    EXPECT_NE(error.find("No such file or directory"), std::string::npos);
+    const auto failed = Process::start_detached({"orva-no-such-program-xyz"});
+    EXPECT_FALSE(failed.ok());
+    EXPECT_NE(failed.detail.find("No such file or directory"), std::string::npos);
 }
 
 TEST(Process, FindExecutableFollowsPath) {
