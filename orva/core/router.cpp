@@ -223,7 +223,7 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
         return run([this] { return actions.volume("up"); });
     case Route::VolumeDown:
         return run([this] { return actions.volume("down"); });
-    default:
+    default: // the rows without an action were answered above
         break;
     }
     return _answer_question(typed);
