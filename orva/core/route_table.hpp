@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <initializer_list>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,12 +44,65 @@ enum class Route {
     None = 29,
 };
 
+// How a row's test reads the command.
+enum class RouteMatch {
+    Reply,  // the row's reply function answers the folded text, or passes
+    Search, // the pattern anywhere in the folded text
+    Start,  // the pattern from the typed command's first character, without regard to case
+};
+
+// What a row keeps of its pattern's captures.
+enum class RouteValues {
+    Unused,
+    AsTyped,      // first and second capture, unchanged
+    FirstTrimmed, // the first capture trimmed, the second unchanged
+    SecondTrimmed,
+    Minutes, // the first capture's digits as exact decimal text, "0" when it took no part
+};
+
+// One row of the routing table. The word fields are cheap tests in front of the pattern, each a
+// list of alternatives separated by "|"; every word of them occurs in the pattern, so a command
+// that fails them cannot match it. The prefilters read the folded text.
+struct RouteRow {
+    Route route;
+    RouteMatch match;
+    std::optional<std::string> (*reply)(std::string_view test) = nullptr;
+    // The folded text begins with one of these.
+    std::string_view starts = {};
+    // The folded text holds one of these anywhere.
+    std::string_view holds = {};
+    // For each non-empty group, the folded text has one of its alternatives as whole words
+    // (an alternative of several words needs all of them, in any order).
+    std::array<std::string_view, 2> words = {};
+    std::string_view pattern = {};
+    RouteValues values = RouteValues::Unused;
+    // A first value (trimmed, folded) equal to one of these is not this row's.
+    std::string_view unless = {};
+    // Audit name(s) and risk tier; a row with several outcomes lists one name per outcome.
+    std::string_view audit = {};
+    std::string_view tier = {};
+    // The confirmation text of a confirmed row; each "{}" takes the next value given.
+    std::string_view confirm = {};
+
+    // The row's confirmation text with `values` put in its "{}" in order.
+    std::string confirmation(std::initializer_list<std::string_view> values) const;
+    // The audit name of the row's `outcome`-th outcome (counted from 0).
+    std::string_view audit_name(std::size_t outcome = 0) const;
+};
+
+// When a shutdown or restart happens, as its confirmation text says it.
+std::string delay_text(std::string_view minutes);
+
+// Rows 1 to 28, in the order they are tried.
+std::span<const RouteRow> route_rows();
+const RouteRow& route_row(Route route);
+
 // What the table decided for one command, before anything runs or is audited.
 struct RouteDecision {
     Route route = Route::None;
-    std::string reply;  // Greeting, Social: the reply itself
-    std::string first;  // the first value the row captured (target, query, name, path, script)
-    std::string second; // the second (browser, destination, new name)
+    std::string reply;         // Greeting, Social: the reply itself
+    std::string first;         // the first value the row captured (target, query, name, path, script)
+    std::string second;        // the second (browser, destination, new name)
     std::string minutes = "0"; // Shutdown, Restart: exact decimal digits, however many were typed
 };
 

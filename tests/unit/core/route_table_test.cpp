@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "orva/core/route_table.hpp"
 #include "orva/text/utf8.hpp"
 
@@ -8,10 +13,10 @@ namespace {
 using orva::Route;
 
 struct Case {
-    const char *typed;
+    const char* typed;
     Route route;
-    const char *first = "";
-    const char *second = "";
+    const char* first = "";
+    const char* second = "";
     std::string minutes = "0";
 };
 
@@ -78,13 +83,94 @@ TEST(RouteTable, EachRowTakesItsCommands) {
         {"apakah punca perubahan iklim di Asia Tenggara", Route::None},
         {"roti dan mentega", Route::None},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         const auto d = orva::decide_route(orva::text::fold(c.typed), c.typed);
         EXPECT_EQ(static_cast<int>(d.route), static_cast<int>(c.route)) << c.typed;
         EXPECT_EQ(d.first, c.first) << c.typed;
         EXPECT_EQ(d.second, c.second) << c.typed;
         EXPECT_EQ(d.minutes, c.minutes) << c.typed;
     }
+}
+
+std::vector<std::string_view> split(std::string_view list, std::string_view separators) {
+    std::vector<std::string_view> parts;
+    while (!list.empty()) {
+        const auto end = std::min(list.find_first_of(separators), list.size());
+        parts.push_back(list.substr(0, end));
+        list.remove_prefix(std::min(end + 1, list.size()));
+    }
+    return parts;
+}
+
+// A word test that names a word its pattern lacks would turn away commands the pattern takes.
+TEST(RouteTable, EveryPrefilterWordOccursInItsRowsPattern) {
+    for (const auto& row : orva::route_rows()) {
+        const auto number = static_cast<int>(row.route);
+        if (row.match == orva::RouteMatch::Reply) {
+            EXPECT_NE(row.reply, nullptr) << "row " << number;
+            continue;
+        }
+        ASSERT_FALSE(row.pattern.empty()) << "row " << number;
+        std::vector<std::string_view> words = split(row.starts, "|");
+        for (auto text : split(row.holds, "|"))
+            words.push_back(text);
+        for (auto group : row.words)
+            for (auto word : split(group, "| "))
+                words.push_back(word);
+        for (auto word : words)
+            EXPECT_NE(row.pattern.find(word), std::string_view::npos)
+                << "row " << number << ": \"" << word << "\" is not in " << row.pattern;
+    }
+}
+
+TEST(RouteTable, RowsAreAuditedUnderTheirNamesAndTiers) {
+    struct Expected {
+        Route route;
+        std::string_view audit, tier;
+    };
+    // Confirmed rows are audited "critical" when the user confirms them.
+    const Expected expected[] = {
+        {Route::Greeting, "", ""},
+        {Route::Social, "", ""},
+        {Route::Help, "", ""},
+        {Route::AccessStatus, "access_status", "safe"},
+        {Route::PowerShell, "run_powershell", "critical"},
+        {Route::Cmd, "run_cmd", "critical"},
+        {Route::OpenInBrowser, "open_in_browser", "safe"},
+        {Route::PlayVideo, "youtube_play", "safe"},
+        {Route::VideoSearch, "youtube_search", "safe"},
+        {Route::Open, "open_website|open_path|open_app", "safe"},
+        {Route::CloseApp, "close_app", "critical"},
+        {Route::SystemStatus, "system_status", "safe"},
+        {Route::Screenshot, "screenshot", "safe"},
+        {Route::WebSearch, "web_search", "safe"},
+        {Route::FileSearch, "search_files", "safe"},
+        {Route::CreateFolder, "create_folder", "safe"},
+        {Route::CreateFile, "create_file", "safe"},
+        {Route::Copy, "copy_path", "sensitive"},
+        {Route::Move, "move_path", "critical"},
+        {Route::Rename, "rename_path", "critical"},
+        {Route::Recycle, "recycle", "critical"},
+        {Route::CancelShutdown, "cancel_shutdown", "safe"},
+        {Route::Shutdown, "shutdown", "critical"},
+        {Route::Restart, "restart", "critical"},
+        {Route::Lock, "lock_pc", "critical"},
+        {Route::Mute, "volume_mute", "safe"},
+        {Route::VolumeUp, "volume_up", "safe"},
+        {Route::VolumeDown, "volume_down", "safe"},
+    };
+    const auto rows = orva::route_rows();
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto number = static_cast<int>(expected[i].route);
+        EXPECT_EQ(static_cast<int>(rows[i].route), number);
+        EXPECT_EQ(rows[i].audit, expected[i].audit) << "row " << number;
+        EXPECT_EQ(rows[i].tier, expected[i].tier) << "row " << number;
+        EXPECT_EQ(&orva::route_row(expected[i].route), &rows[i]) << "row " << number;
+    }
+    const auto& open = orva::route_row(Route::Open);
+    EXPECT_EQ(open.audit_name(0), "open_website");
+    EXPECT_EQ(open.audit_name(2), "open_app");
 }
 
 } // namespace
