@@ -36,11 +36,13 @@ std::vector<std::string_view> ascii_words(std::string_view text) {
 } // namespace
 
 ORVACore::ORVACore(std::filesystem::path project_root, std::optional<std::filesystem::path> data_root_in,
-                   ActionsConfig actions_config)
-    : root(std::move(project_root)), data_root(data_root_in.value_or(root)), settings(load_settings(root, data_root)),
-      db(data_root / "database" / "orva.db"), actions(std::move(actions_config)) {}
+                   ActionsConfig actions_config, const platform::Clock &clock_in)
+    : clock(clock_in), root(std::move(project_root)), data_root(data_root_in.value_or(root)),
+      settings(load_settings(root, data_root)), db(data_root / "database" / "orva.db", clock),
+      actions(std::move(actions_config)) {}
 
 std::string ORVACore::handle(std::string_view raw_text) {
+    const std::lock_guard serialised(handle_lock_);
     // Invalid bytes become U+FFFD so that every layer below sees valid UTF-8.
     const auto decoded = text::decode_lossy(raw_text);
     const std::string line(text::trim(decoded));

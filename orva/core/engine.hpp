@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,19 +11,33 @@
 #include <vector>
 
 #include "orva/actions/windows_actions.hpp"
+#include "orva/core/assistant.hpp"
 #include "orva/core/pending_action.hpp"
 #include "orva/core/settings.hpp"
 #include "orva/database/database.hpp"
 #include "orva/knowledge/knowledge_retriever.hpp"
+#include "orva/platform/clock.hpp"
 
 namespace orva {
 
 // Values that the commands of one line share; "browser" is the one that is read.
 using SequenceContext = std::map<std::string, std::string>;
 
-// The assistant's engine: turns one line of user text into one reply. The shell hands it
-// one line at a time, so it needs no lock of its own.
-class ORVACore {
+// The assistant's engine: turns one line of user text into one reply.
+//
+// Threads. The front ends call into the engine from more than one thread, under this contract:
+// - `handle` takes one line at a time. The window sends a line only when the one before has been
+//   answered, and the engine serialises the calls itself as well, so the pending confirmation,
+//   the held commands and the routing context never see two lines at once.
+// - `db` may be used from any thread: it has its own lock and opens a connection per operation
+//   (the audit dialog reads it on the window thread while a line runs).
+// - `actions` keeps no state that its status calls change: `system_status` and `is_admin` may
+//   run on the window thread's telemetry timer while a line runs on a worker.
+// - `clock`, `root`, `data_root` and `settings` are fixed once construction ends; read them
+//   from anywhere.
+// - Everything else (`pending`, the held commands) is touched only inside `handle`. Any cache
+//   added to the engine must follow the same rule or carry its own lock.
+class ORVACore : public Assistant {
   public:
     inline static const std::set<std::string, std::less<>> YES{"ok",     "ya",      "yes",     "buat",
                                                                "okay",   "sahkan",  "confirm", "teruskan"};
@@ -30,13 +45,20 @@ class ORVACore {
 
     // `actions_config` says where the PC actions reach outside services (tests and the
     // ORVA_*_URL variables point them at local servers).
+    // `clock` is the time every part of the engine reads (the store's stamps, the knowledge
+    // caches' expiry, the date the models are told); tests pass one they control. It must
+    // outlive the engine.
     explicit ORVACore(std::filesystem::path project_root,
                       std::optional<std::filesystem::path> data_root = std::nullopt,
-                      ActionsConfig actions_config = {});
-    virtual ~ORVACore() = default;
-
+                      ActionsConfig actions_config = {},
+                      const platform::Clock &clock = platform::system_clock());
     // The only entry point of a front end: the reply to show and speak (possibly empty).
-    virtual std::string handle(std::string_view raw_text);
+    std::string handle(std::string_view raw_text) override;
+    std::vector<AuditRow> recent_audit(int limit) override { return db.recent_audit(limit); }
+    ActionResult system_status() override { return actions.system_status(); }
+    // No language model is wired in yet: the engine answers from its own sources.
+    std::string ai_provider() override { return "none"; }
+    std::string warm_ai() override { return "none"; }
 
     // Run at once and audit; ask for confirmation; ask for confirmation of shell text.
     std::string _run(std::string_view name, std::string_view risk, const std::function<ActionResult()> &callback);
@@ -63,6 +85,7 @@ class ORVACore {
     std::string _add_default_context(std::string_view question) const;
     static std::optional<std::string> _solve_arithmetic(std::string_view question);
 
+    const platform::Clock &clock;
     std::filesystem::path root;
     std::filesystem::path data_root;
     Settings settings;
@@ -72,6 +95,7 @@ class ORVACore {
     std::optional<PendingAction> pending;
 
   private:
+    std::mutex handle_lock_;
     // Commands of a line that were postponed behind a confirmation, with the line's context.
     struct HeldCommands {
         std::vector<std::string> commands;

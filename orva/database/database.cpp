@@ -62,7 +62,7 @@ void convert_blob_text(SQLite::Database &db) {
 
 } // namespace
 
-std::string local_timestamp() { return platform::local_time_text("%Y-%m-%dT%H:%M:%S"); }
+std::string ORVADatabase::timestamp() const { return clock_->local_time_text("%Y-%m-%dT%H:%M:%S"); }
 
 std::string spaced_json(const nlohmann::ordered_json &value) {
     if (value.is_object()) {
@@ -92,7 +92,8 @@ std::string spaced_json(const nlohmann::ordered_json &value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-ORVADatabase::ORVADatabase(std::filesystem::path path) : path_(std::move(path)) {
+ORVADatabase::ORVADatabase(std::filesystem::path path, const platform::Clock &clock)
+    : path_(std::move(path)), clock_(&clock) {
     if (path_.has_parent_path())
         std::filesystem::create_directories(path_.parent_path());
     auto db = connect(path_);
@@ -104,7 +105,7 @@ void ORVADatabase::add_message(std::string_view role, std::string_view content) 
     std::lock_guard guard(_lock);
     auto db = connect(path_);
     SQLite::Statement insert(db, "INSERT INTO messages (created_at, role, content) VALUES (?, ?, ?)");
-    const auto now = local_timestamp();
+    const auto now = timestamp();
     bind_text(insert, 1, now);
     bind_text(insert, 2, role);
     bind_text(insert, 3, content);
@@ -117,7 +118,7 @@ void ORVADatabase::add_audit(std::string_view action, std::string_view risk, boo
     auto db = connect(path_);
     SQLite::Statement insert(
         db, "INSERT INTO audit_log (created_at, action, risk, success, details) VALUES (?, ?, ?, ?, ?)");
-    const auto now = local_timestamp();
+    const auto now = timestamp();
     bind_text(insert, 1, now);
     bind_text(insert, 2, action);
     bind_text(insert, 3, risk);

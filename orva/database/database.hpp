@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "orva/platform/clock.hpp"
+
 namespace orva {
 
 struct MessageRow {
@@ -30,7 +32,8 @@ struct AuditRow {
 // shared between threads. Errors are not caught here; they reach the caller.
 class ORVADatabase {
   public:
-    explicit ORVADatabase(std::filesystem::path path);
+    // `clock` stamps every row; it must outlive the store.
+    explicit ORVADatabase(std::filesystem::path path, const platform::Clock &clock = platform::system_clock());
 
     void add_message(std::string_view role, std::string_view content);
     void add_audit(std::string_view action, std::string_view risk, bool success, std::string_view details);
@@ -44,14 +47,15 @@ class ORVADatabase {
     const std::filesystem::path &path() const { return path_; }
 
   private:
+    std::string timestamp() const;
+
     std::filesystem::path path_;
+    const platform::Clock *clock_;
     std::mutex _lock;
 };
 
 // JSON text with ", " between items and ": " after keys, non-ASCII written as itself.
 std::string spaced_json(const nlohmann::ordered_json &value);
 
-// Local time in the form YYYY-MM-DDTHH:MM:SS.
-std::string local_timestamp();
 
 } // namespace orva

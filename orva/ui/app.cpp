@@ -12,6 +12,7 @@
 #include <exception>
 #include <thread>
 
+#include "orva/core/engine.hpp"
 #include "orva/core/error_text.hpp"
 #include "orva/core/service_addresses.hpp"
 #include "orva/platform/environment.hpp"
@@ -58,9 +59,9 @@ AppParts with_defaults(AppParts parts) {
             return std::make_shared<ORVACore>(project, data, actions_config_from_environment());
         };
     if (!parts.warm_ai)
-        parts.warm_ai = [](ORVACore &) { return std::string("none"); };
+        parts.warm_ai = [](Assistant &core) { return core.warm_ai(); };
     if (!parts.ai_provider)
-        parts.ai_provider = [](ORVACore &) { return std::string("none"); };
+        parts.ai_provider = [](Assistant &core) { return core.ai_provider(); };
     return parts;
 }
 
@@ -151,15 +152,17 @@ void ORVAApp::_submit_command(std::string_view text) {
     _append_message(AUTHOR_USER, text);
     _set_busy(true, QString::fromUtf8(STATUS_PROCESSING));
     try {
-        std::thread(&ORVAApp::_process, core, result_queue, parts_.ai_provider, std::string(text)).detach();
+        workers_.start([core = core, queue = result_queue, provider = parts_.ai_provider, line = std::string(text)] {
+            _process(core, queue, provider, line);
+        });
     } catch (const std::exception &e) {
         // No thread, no reply: report it through the queue like any other failure.
         result_queue->put(ResultKind::error, e.what());
     }
 }
 
-void ORVAApp::_process(std::shared_ptr<ORVACore> core, std::shared_ptr<ResultQueue> queue,
-                       std::function<std::string(ORVACore &)> ai_provider, std::string text) {
+void ORVAApp::_process(std::shared_ptr<Assistant> core, std::shared_ptr<ResultQueue> queue,
+                       std::function<std::string(Assistant &)> ai_provider, std::string text) {
     try {
         auto reply = core->handle(text);
         queue->put(ResultKind::response, std::move(reply));
@@ -178,7 +181,7 @@ void ORVAApp::_check_ai() {
         }
     };
     try {
-        std::thread(std::move(start)).detach();
+        workers_.start(std::move(start));
     } catch (const std::exception &) {
         // Without a thread there is no check; the first reply brings the key instead.
     }
@@ -234,7 +237,7 @@ void ORVAApp::_show_system_status() { _quick_command(QStringLiteral("status sist
 
 void ORVAApp::_show_help() { _quick_command(QStringLiteral("bantuan")); }
 
-std::string ORVAApp::audit_text() const { return audit_dialog_text(core->db.recent_audit(AUDIT_ROWS)); }
+std::string ORVAApp::audit_text() const { return audit_dialog_text(core->recent_audit(AUDIT_ROWS)); }
 
 void ORVAApp::_show_audit() {
     std::string text;
@@ -270,7 +273,8 @@ void ORVAApp::_on_close() {
     for (auto *timer : {&poll_timer_, &orb_timer_, &clock_timer_, &telemetry_timer_})
         timer->stop();
     speech.close();
-    // A worker still waiting on the core is abandoned, not awaited.
+    // A worker still waiting on the core is let go, not awaited.
+    workers_.release();
     root->deleteLater();
 }
 

@@ -14,9 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "orva/core/engine.hpp"
+#include "orva/core/assistant.hpp"
 #include "orva/core/roots.hpp"
 #include "orva/ui/result_queue.hpp"
+#include "orva/ui/worker_threads.hpp"
 
 class QLabel;
 class QLineEdit;
@@ -29,7 +30,7 @@ namespace orva {
 class OrbView;
 
 using CoreFactory =
-    std::function<std::shared_ptr<ORVACore>(const std::filesystem::path &project, const std::filesystem::path &data)>;
+    std::function<std::shared_ptr<Assistant>(const std::filesystem::path &project, const std::filesystem::path &data)>;
 
 // What the window takes from outside itself. The defaults are the real roots and core; a
 // test replaces what it needs (a slow core, a failing status source). The telemetry source
@@ -42,10 +43,10 @@ struct AppParts {
     CoreFactory make_core;
     // The provider key after warming at start-up, and after each reply. Until the answer
     // engine reports a provider, both are "none", the key of a core without any AI.
-    std::function<std::string(ORVACore &)> warm_ai;
-    std::function<std::string(ORVACore &)> ai_provider;
+    std::function<std::string(Assistant &)> warm_ai;
+    std::function<std::string(Assistant &)> ai_provider;
     // The telemetry card's source and the access row's test.
-    std::function<ActionResult(ORVACore &)> system_status;
+    std::function<ActionResult(Assistant &)> system_status;
     std::function<bool()> is_admin;
 };
 
@@ -109,7 +110,7 @@ class ORVAApp {
     QPointer<MainWindow> root;
     std::filesystem::path project_root;
     std::filesystem::path data_root;
-    std::shared_ptr<ORVACore> core;
+    std::shared_ptr<Assistant> core;
     Speech speech;
     std::shared_ptr<ResultQueue> result_queue;
     bool busy = false;
@@ -138,13 +139,14 @@ class ORVAApp {
     QLabel *_metric(QVBoxLayout *card, const QString &label, const QString &initial);
 
     // Worker bodies; they touch only what they are given, never the window.
-    static void _process(std::shared_ptr<ORVACore> core, std::shared_ptr<ResultQueue> queue,
-                         std::function<std::string(ORVACore &)> ai_provider, std::string text);
+    static void _process(std::shared_ptr<Assistant> core, std::shared_ptr<ResultQueue> queue,
+                         std::function<std::string(Assistant &)> ai_provider, std::string text);
     void _check_ai();
 
     void set_badge(std::string_view key);
 
     AppParts parts_;
+    WorkerThreads workers_;
     bool closing_ = false;
     QTimer poll_timer_;
     QTimer orb_timer_;

@@ -2,12 +2,14 @@
 // tests) does not link the PC actions behind these two.
 #include "orva/ui/app.hpp"
 
+#include "orva/platform/system_info.hpp"
+
 namespace orva {
 
 AppParts desktop_parts() {
     AppParts parts;
-    parts.system_status = [](ORVACore &core) { return core.actions.system_status(); };
-    parts.is_admin = [] { return WindowsActions::is_admin(); };
+    parts.system_status = [](Assistant &core) { return core.system_status(); };
+    parts.is_admin = [] { return platform::is_elevated(); };
     return parts;
 }
 

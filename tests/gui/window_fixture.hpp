@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "orva/core/engine.hpp"
 #include "orva/ui/app.hpp"
 #include "orva/ui/chat_log.hpp"
 
@@ -87,9 +88,9 @@ class WindowTest : public ::testing::Test {
             return core;
         };
         if (!parts.ai_provider)
-            parts.ai_provider = [](ORVACore &) { return std::string("google"); };
+            parts.ai_provider = [](Assistant &) { return std::string("google"); };
         if (!parts.system_status)
-            parts.system_status = [this](ORVACore &) { return status_source(); };
+            parts.system_status = [this](Assistant &) { return status_source(); };
         app = std::make_unique<ORVAApp>(std::move(parts));
         app->speech.say = [this](const std::string &reply) { spoken.push_back(reply); };
         app->speech.close = [this] { ++speech_closed; };

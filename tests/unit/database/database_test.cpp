@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "orva/database/database.hpp"
+#include "tests/support/manual_clock.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -232,6 +233,22 @@ TEST_F(Store, BlobTextFromAnEarlierBuildBecomesTextOnOpening) {
     EXPECT_EQ(messages[2].content, "");
     EXPECT_EQ(db.recent_audit(1).front().details, odd);
     EXPECT_EQ(db.recent_audit(1).front().created_at, "2026-01-01T10:00:03");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Store, RowsAreStampedByTheClockItIsGiven) {
+    orva::test::ManualClock clock;
+    ORVADatabase db(file, clock);
+    db.add_audit("open_app", "safe", true, std::string_view("ok"));
+    clock.advance(std::chrono::hours(25));
+    db.add_audit("open_app", "safe", true, std::string_view("ok"));
+    const auto rows = db.recent_audit(2);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].created_at, "2026-03-14T09:26:53");
+    EXPECT_EQ(rows[0].created_at, "2026-03-15T10:26:53");
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <locale>
+
+#include "orva/text/numbers.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace {
@@ -50,6 +53,27 @@ TEST(Utf8, FoldIsFullUnicodeCaseFolding) {
     EXPECT_EQ(text::fold("ΣΊΣΥΦΟΣ"), "σίσυφοσ");
     EXPECT_EQ(text::fold("İ"), "i\u0307");
     EXPECT_EQ(text::fold("A\xff\xc3\x89"), "a\uFFFD\u00e9"); // invalid bytes never lose the rest
+}
+
+} // namespace
+
+namespace {
+
+// A Qt program runs under the user's locale; in a comma-decimal one printf would write "12,3".
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(OneDecimal, WritesAPointWhateverTheLocale) {
+    const std::locale before = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const std::pair<double, const char *> cases[] = {
+        {0.0, "0.0"}, {1.5, "1.5"}, {12.34, "12.3"}, {1024.0, "1024.0"}, {123456.78, "123456.8"}, {0.05, "0.1"},
+    };
+    for (const auto &[value, expected] : cases)
+        EXPECT_EQ(orva::text::one_decimal(value), expected) << value;
+    std::locale::global(before);
 }
 
 } // namespace

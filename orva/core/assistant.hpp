@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orva/actions/action_result.hpp"
+#include "orva/core/audit.hpp"
+
+namespace orva {
+
+// What a front end asks of the engine, and nothing more. ORVACore is the real one; a test may
+// put a slow or failing one in its place to see how the window copes. The threading rules of
+// ORVACore (engine.hpp) hold for every implementation.
+class Assistant {
+  public:
+    virtual ~Assistant() = default;
+
+    // The reply to one typed line (possibly empty).
+    virtual std::string handle(std::string_view raw_text) = 0;
+    // The newest audit entries, newest first.
+    virtual std::vector<AuditRow> recent_audit(int limit) = 0;
+    // The PC's memory and disk figures for the telemetry card.
+    virtual ActionResult system_status() = 0;
+    // The key of the language model now serving ("none" without one), and the same after
+    // making sure the local model is ready.
+    virtual std::string ai_provider() = 0;
+    virtual std::string warm_ai() = 0;
+};
+
+} // namespace orva
