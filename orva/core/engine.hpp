@@ -11,9 +11,12 @@
 
 #include "orva/actions/windows_actions.hpp"
 #include "orva/core/pending_action.hpp"
+#include "orva/core/service_addresses.hpp"
 #include "orva/core/settings.hpp"
 #include "orva/database/database.hpp"
+#include "orva/google_ai/google_ai_client.hpp"
 #include "orva/knowledge/knowledge_retriever.hpp"
+#include "orva/ollama/ollama_client.hpp"
 
 namespace orva {
 
@@ -28,11 +31,11 @@ class ORVACore {
                                                                "okay",   "sahkan",  "confirm", "teruskan"};
     inline static const std::set<std::string, std::less<>> NO{"no", "tak", "batal", "tidak", "cancel", "jangan"};
 
-    // `actions_config` says where the PC actions reach outside services (tests and the
-    // ORVA_*_URL variables point them at local servers).
+    // `addresses` says where the parts reach outside services (tests and the ORVA_*_URL
+    // variables point them at local servers). Construction touches no network.
     explicit ORVACore(std::filesystem::path project_root,
                       std::optional<std::filesystem::path> data_root = std::nullopt,
-                      ActionsConfig actions_config = {});
+                      ServiceAddresses addresses = {});
     virtual ~ORVACore() = default;
 
     // The only entry point of a front end: the reply to show and speak (possibly empty).
@@ -69,6 +72,8 @@ class ORVACore {
     ORVADatabase db;
     WindowsActions actions;
     KnowledgeRetriever knowledge;
+    GoogleAIClient google;
+    OllamaClient ollama;
     std::optional<PendingAction> pending;
 
   private:

@@ -34,7 +34,7 @@ class PcRoutingTest : public ::testing::Test {
         site.serve("/results", R"({"videoRenderer":{"videoId":"abcDEF12_-x"}})");
         fs::create_directories(sandbox.root() / "project" / "config");
         core = std::make_unique<orva::ORVACore>(sandbox.root() / "project", sandbox.root() / "data",
-                                                orva::ActionsConfig{site.base_url(), 2s});
+                                                orva::ServiceAddresses{orva::ActionsConfig{site.base_url(), 2s}});
     }
 
     struct Audit {
