@@ -1,0 +1,73 @@
+#include "tests/support/fake_service.hpp"
+
+namespace orva::test {
+
+using Reply = LoopbackHttpServer::Reply;
+
+void FakeService::misbehave(Fault fault, int status) {
+    Reply reply;
+    switch (fault) {
+    case Fault::NeverAnswer:
+        reply.stall = std::chrono::minutes(1);
+        break;
+    case Fault::SlowDrip:
+        reply = reply_with_text("x");
+        reply.body = " ";
+        reply.drip_count = 300;
+        reply.drip_interval = std::chrono::milliseconds(200);
+        break;
+    case Fault::Reset:
+        reply = reply_with_text("terputus");
+        reply.body.resize(reply.body.size() / 2);
+        reply.reset = true;
+        break;
+    case Fault::Status:
+        reply = Reply{status, "error", "text/plain", {}};
+        break;
+    case Fault::Malformed:
+        reply = malformed_reply();
+        break;
+    case Fault::NonUtf8:
+        reply = reply_with_text("caf\xE9 \xFF\xFE ok");
+        break;
+    case Fault::Huge:
+        reply = reply_with_text(text_of_bytes(HUGE_BYTES));
+        break;
+    }
+    server_.override_all([reply](const LoopbackHttpServer::Request &) { return reply; });
+}
+
+std::string text_of_bytes(std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes);
+    static const std::string word = "kata ";
+    while (text.size() + word.size() <= bytes)
+        text += word;
+    text.resize(bytes, 'k');
+    return text;
+}
+
+std::string with_raw_text(const std::string &json_with_mark, const std::string &text) {
+    std::string quoted = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c < 0x20) {
+            static constexpr char HEX[] = "0123456789abcdef";
+            quoted += "\\u00";
+            quoted += HEX[c >> 4];
+            quoted += HEX[c & 0xF];
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    quoted += '"';
+    std::string body = json_with_mark;
+    const std::string mark = std::string("\"") + TEXT_MARK + "\"";
+    if (const auto at = body.find(mark); at != std::string::npos)
+        body.replace(at, mark.size(), quoted);
+    return body;
+}
+
+} // namespace orva::test
