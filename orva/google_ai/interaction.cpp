@@ -59,7 +59,8 @@ InteractionReply read_reply(const Json &response) {
         if (!has_type(step, "model_output"))
             continue;
         for (const auto &block : list(member(step, "content"))) {
-            const auto text = text::trim(as_text(member(block, "text")));
+            const auto raw = as_text(member(block, "text"));
+            const auto text = text::trim(raw);
             if (!text.empty()) {
                 if (!reply.text.empty())
                     reply.text += '\n';

@@ -63,7 +63,8 @@ std::optional<std::string> introduction(std::string_view origin, const std::stri
                                                                    USER_AGENT, timeout));
     if (!reply)
         return std::nullopt;
-    const auto text = text::trim(knowledge::json_text(at_path(*reply, {"query", "pages", page_id.c_str()}), "extract"));
+    const auto extract = knowledge::json_text(at_path(*reply, {"query", "pages", page_id.c_str()}), "extract");
+    const auto text = text::trim(extract);
     if (text.empty())
         return std::nullopt;
     return std::string(text);
