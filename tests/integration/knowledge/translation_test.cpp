@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "orva/knowledge/knowledge_retriever.hpp"
+#include "tests/support/translate_fake.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+using orva::test::Fault;
+using orva::test::TranslateFake;
+
+class Translation : public testing::Test {
+  protected:
+    TranslateFake endpoint;
+    orva::KnowledgeRetriever knowledge{{"http://127.0.0.1:9", "http://127.0.0.1:9", "http://127.0.0.1:9", endpoint.origin()}};
+};
+
+TEST_F(Translation, SendsTheTextUnchangedAndJoinsTheSegments) {
+    endpoint.segments({"Who founded ", "Malacca?  "});
+    EXPECT_EQ(knowledge.translate_to_english("Siapa pengasas Melaka?", 3s), "Who founded Malacca?");
+    const auto seen = endpoint.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].path, "/translate_a/single");
+    EXPECT_EQ(seen[0].query, "client=gtx&sl=ms&tl=en&dt=t&q=Siapa+pengasas+Melaka%3F");
+    EXPECT_EQ(seen[0].headers.at("user-agent"), "Mozilla/5.0 ORVA-AI/0.1");
+}
+
+TEST_F(Translation, SegmentsThatAreEmptyOrNotTextAreSkipped) {
+    endpoint.reply_json(Json::parse(R"([[["Hello ","Halo"],[],[7,"x"],[null],["world","dunia"]],null,"ms"])"));
+    EXPECT_EQ(knowledge.translate_text("Halo dunia", "ms", "en", 3s), "Hello world");
+}
+
+TEST_F(Translation, EachDirectionIsRememberedWhateverTheCase) {
+    endpoint.segments({"halo"});
+    EXPECT_EQ(knowledge.translate_text("hello", "en", "ms", 3s), "halo");
+    EXPECT_EQ(knowledge.translate_text("  HELLO ", "en", "ms", 3s), "halo");
+    EXPECT_EQ(endpoint.requests().size(), 1u);
+    endpoint.segments({"hello"});
+    EXPECT_EQ(knowledge.translate_text("hello", "ms", "en", 3s), "hello");
+    EXPECT_EQ(endpoint.requests().size(), 2u);
+}
+
+TEST_F(Translation, NothingUsableIsAbsentAndAskedAgainNextTime) {
+    for (const char *body : {R"([[["   ","x"]]])", R"([])", R"({"sentences":[]})", R"([null])", R"("Hello")"}) {
+        endpoint.reply_json(Json::parse(body));
+        const auto before = endpoint.requests().size();
+        EXPECT_FALSE(knowledge.translate_text("apa", "ms", "en", 3s)) << body;
+        EXPECT_FALSE(knowledge.translate_text("apa", "ms", "en", 3s)) << body;
+        EXPECT_EQ(endpoint.requests().size(), before + 2) << body;
+    }
+}
+
+class TranslationFailure : public Translation, public testing::WithParamInterface<std::pair<Fault, int>> {};
+
+TEST_P(TranslationFailure, IsAbsentWithinTheLimitAndNotRemembered) {
+    endpoint.misbehave(GetParam().first, GetParam().second);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(knowledge.translate_text("apa khabar", "ms", "en", 700ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 700ms + 1500ms);
+    endpoint.behave();
+    EXPECT_EQ(knowledge.translate_text("apa khabar", "ms", "en", 3s), "Who founded Malacca?");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFault, TranslationFailure,
+                         testing::Values(std::pair{Fault::NeverAnswer, 0}, std::pair{Fault::SlowDrip, 0},
+                                         std::pair{Fault::Reset, 0}, std::pair{Fault::Malformed, 0},
+                                         std::pair{Fault::Status, 403}, std::pair{Fault::Status, 429},
+                                         std::pair{Fault::Status, 500}, std::pair{Fault::Status, 503}));
+
+TEST_F(Translation, OddBytesAndHugeRepliesAreStillRead) {
+    endpoint.misbehave(Fault::NonUtf8);
+    EXPECT_EQ(knowledge.translate_text("a", "ms", "en", 3s), "caf\uFFFD \uFFFD\uFFFD ok");
+    endpoint.misbehave(Fault::Huge);
+    EXPECT_EQ(knowledge.translate_text("b", "ms", "en", 20s)->size(), TranslateFake::HUGE_BYTES - 1);
+}
+
+} // namespace
