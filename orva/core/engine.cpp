@@ -32,7 +32,7 @@ std::vector<std::string_view> ascii_words(std::string_view text) {
 }
 
 // A text setting; the default when it is missing or not text.
-std::string text_setting(const Settings &settings, const char *key, std::string_view fallback) {
+std::string text_setting(const Settings& settings, const char* key, std::string_view fallback) {
     const auto it = settings.find(key);
     return it != settings.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
 }
@@ -41,9 +41,9 @@ std::string text_setting(const Settings &settings, const char *key, std::string_
 
 ORVACore::ORVACore(std::filesystem::path project_root, std::optional<std::filesystem::path> data_root_in,
                    ServiceAddresses addresses)
-    : root(std::move(project_root)), data_root(data_root_in.value_or(root)), settings(load_settings(root, data_root)),
-      db(data_root / "database" / "orva.db"), actions(std::move(addresses.actions)),
-      knowledge(std::move(addresses.knowledge)),
+    : root(std::move(project_root)), data_root(data_root_in.value_or(root)),
+      settings(load_settings(root, data_root)), db(data_root / "database" / "orva.db"),
+      actions(std::move(addresses.actions)), knowledge(std::move(addresses.knowledge)),
       google(text_setting(settings, "google_ai_model", GoogleAIClient::DEFAULT_MODEL),
              std::move(addresses.gemini_endpoint)),
       ollama(text_setting(settings, "ollama_url", OllamaClient::DEFAULT_URL),

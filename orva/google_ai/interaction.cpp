@@ -12,7 +12,7 @@ using Json = nlohmann::ordered_json;
 constexpr std::size_t SHOWN_CITATIONS = 5;
 
 // The member `key` of `object` when both are of the expected shape; null otherwise.
-const Json &member(const Json &object, const char *key) {
+const Json& member(const Json& object, const char* key) {
     static const Json none;
     if (!object.is_object())
         return none;
@@ -21,7 +21,7 @@ const Json &member(const Json &object, const char *key) {
 }
 
 // A value read as text: strings as they are, absent or null as empty, anything else as JSON.
-std::string as_text(const Json &value) {
+std::string as_text(const Json& value) {
     if (value.is_string())
         return value.get<std::string>();
     if (value.is_null())
@@ -29,12 +29,12 @@ std::string as_text(const Json &value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-bool has_type(const Json &object, std::string_view type) {
-    const auto &t = member(object, "type");
-    return t.is_string() && t.get_ref<const std::string &>() == type;
+bool has_type(const Json& object, std::string_view type) {
+    const auto& t = member(object, "type");
+    return t.is_string() && t.get_ref<const std::string&>() == type;
 }
 
-const Json &list(const Json &value) {
+const Json& list(const Json& value) {
     static const Json empty = Json::array();
     return value.is_array() ? value : empty;
 }
@@ -50,15 +50,17 @@ Json request_body(std::string_view model, std::string_view prompt, bool with_sea
     return body;
 }
 
-std::string serialise(const Json &body) { return body.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string serialise(const Json& body) {
+    return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
-InteractionReply read_reply(const Json &response) {
+InteractionReply read_reply(const Json& response) {
     InteractionReply reply;
     std::set<std::string, std::less<>> cited;
-    for (const auto &step : list(member(response, "steps"))) {
+    for (const auto& step : list(member(response, "steps"))) {
         if (!has_type(step, "model_output"))
             continue;
-        for (const auto &block : list(member(step, "content"))) {
+        for (const auto& block : list(member(step, "content"))) {
             const auto raw = as_text(member(block, "text"));
             const auto text = text::trim(raw);
             if (!text.empty()) {
@@ -66,7 +68,7 @@ InteractionReply read_reply(const Json &response) {
                     reply.text += '\n';
                 reply.text += text;
             }
-            for (const auto &note : list(member(block, "annotations"))) {
+            for (const auto& note : list(member(block, "annotations"))) {
                 if (!has_type(note, "url_citation"))
                     continue;
                 std::string url(text::trim(as_text(member(note, "url"))));
@@ -81,7 +83,7 @@ InteractionReply read_reply(const Json &response) {
     return reply;
 }
 
-std::string with_citations(const InteractionReply &reply) {
+std::string with_citations(const InteractionReply& reply) {
     std::string out = reply.text;
     if (reply.citations.empty())
         return out;

@@ -6,13 +6,13 @@
 namespace orva::knowledge {
 
 net::HttpResponse service_get(std::string_view origin, std::string_view path,
-                              const std::vector<std::pair<std::string, std::string>> &query,
+                              const std::vector<std::pair<std::string, std::string>>& query,
                               std::string_view user_agent, net::Seconds timeout) {
     auto url = net::origin_of(origin) + std::string(path) + "?" + net::form_query(query);
     return net::get(std::move(url), {{"User-Agent", std::string(user_agent)}}, net::to_millis(timeout));
 }
 
-std::optional<nlohmann::json> json_body(const net::HttpResponse &response) {
+std::optional<nlohmann::json> json_body(const net::HttpResponse& response) {
     if (!response.ok())
         return std::nullopt;
     auto parsed = nlohmann::json::parse(response.text(), nullptr, false);
@@ -21,13 +21,14 @@ std::optional<nlohmann::json> json_body(const net::HttpResponse &response) {
     return parsed;
 }
 
-std::string json_text(const nlohmann::json &object, const char *key) {
+std::string json_text(const nlohmann::json& object, const char* key) {
     if (!object.is_object())
         return {};
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return {};
-    return it->is_string() ? it->get<std::string>() : it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return it->is_string() ? it->get<std::string>()
+                           : it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 } // namespace orva::knowledge

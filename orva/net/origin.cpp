@@ -14,7 +14,9 @@ std::size_t path_start(std::string_view url) {
 
 } // namespace
 
-std::string origin_of(std::string_view url) { return std::string(url.substr(0, path_start(url))); }
+std::string origin_of(std::string_view url) {
+    return std::string(url.substr(0, path_start(url)));
+}
 
 std::string with_origin(std::string_view url, std::string_view origin) {
     const auto replacement = origin_of(origin);

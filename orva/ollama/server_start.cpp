@@ -20,7 +20,7 @@ bool OllamaClient::ensure_available(net::Seconds wait) const {
     if (available(FIRST_PROBE))
         return true;
     std::optional<std::filesystem::path> program;
-    for (auto &candidate : platform::local_model_server_locations()) {
+    for (auto& candidate : platform::local_model_server_locations()) {
         if (platform::is_file(candidate)) {
             program = std::move(candidate);
             break;
@@ -30,9 +30,9 @@ bool OllamaClient::ensure_available(net::Seconds wait) const {
     if (!program || !platform::Process::start_detached({text::utf8(*program), "serve"}))
         return false;
     // Real time: this waits on a real process, which a test clock could not move along.
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::max(wait, net::Seconds(1.0)));
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::max(wait, net::Seconds(1.0)));
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(PROBE_INTERVAL);
         if (available(WAITING_PROBE))

@@ -34,7 +34,7 @@ void FakeService::misbehave(Fault fault, int status) {
         reply = reply_with_text(text_of_bytes(HUGE_BYTES));
         break;
     }
-    server_.override_all([reply](const LoopbackHttpServer::Request &) { return reply; });
+    server_.override_all([reply](const LoopbackHttpServer::Request&) { return reply; });
 }
 
 std::string text_of_bytes(std::size_t bytes) {
@@ -47,7 +47,7 @@ std::string text_of_bytes(std::size_t bytes) {
     return text;
 }
 
-std::string with_raw_text(const std::string &json_with_mark, const std::string &text) {
+std::string with_raw_text(const std::string& json_with_mark, const std::string& text) {
     std::string quoted = "\"";
     for (unsigned char c : text) {
         if (c == '"' || c == '\\') {

@@ -24,13 +24,13 @@ enum class Fault {
 class FakeService {
   public:
     virtual ~FakeService() = default;
-    FakeService(const FakeService &) = delete;
-    FakeService &operator=(const FakeService &) = delete;
+    FakeService(const FakeService&) = delete;
+    FakeService& operator=(const FakeService&) = delete;
 
     // "http://127.0.0.1:PORT": the origin to hand the client.
     std::string origin() const { return server_.base_url(); }
     std::vector<LoopbackHttpServer::Request> requests() const { return server_.requests(); }
-    LoopbackHttpServer &server() { return server_; }
+    LoopbackHttpServer& server() { return server_; }
 
     // From now on every request meets `fault` (`status` for Fault::Status).
     void misbehave(Fault fault, int status = 500);
@@ -44,7 +44,7 @@ class FakeService {
     // A reply that the client cannot parse.
     virtual LoopbackHttpServer::Reply malformed_reply() const = 0;
     // A well-formed reply whose main text is `text`.
-    virtual LoopbackHttpServer::Reply reply_with_text(const std::string &text) const = 0;
+    virtual LoopbackHttpServer::Reply reply_with_text(const std::string& text) const = 0;
 
     LoopbackHttpServer server_;
 };
@@ -54,7 +54,7 @@ std::string text_of_bytes(std::size_t bytes);
 
 // A JSON body whose string "@TEXT@" is replaced by `text` written byte for byte (only quotes,
 // backslashes and control characters escaped), so a reply can carry bytes that are not UTF-8.
-inline constexpr const char *TEXT_MARK = "@TEXT@";
-std::string with_raw_text(const std::string &json_with_mark, const std::string &text);
+inline constexpr const char* TEXT_MARK = "@TEXT@";
+std::string with_raw_text(const std::string& json_with_mark, const std::string& text);
 
 } // namespace orva::test

@@ -75,7 +75,7 @@ struct LoopbackHttpServer::Impl {
         if (reply.reset) {
             // Promise more than is ever sent; refusing to provide it closes the connection.
             res.set_content_provider(reply.body.size() + 1024, reply.content_type,
-                                     [body = reply.body](size_t offset, size_t, httplib::DataSink &sink) {
+                                     [body = reply.body](size_t offset, size_t, httplib::DataSink& sink) {
                                          if (offset == 0 && !body.empty())
                                              return sink.write(body.data(), body.size());
                                          return false;

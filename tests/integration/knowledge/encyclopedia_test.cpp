@@ -28,24 +28,26 @@ class Encyclopedia : public testing::Test {
                                        clock};
 
     void SetUp() override {
-        en.articles({{"Photosynthesis (film)", "A <b>film</b> about plants", 11, ""},
-                     {"Photosynthesis", "<span class=\"searchmatch\">Photosynthesis</span> is how plants &amp; algae",
-                      24544, PHOTOSYNTHESIS_INTRO}});
+        en.articles(
+            {{"Photosynthesis (film)", "A <b>film</b> about plants", 11, ""},
+             {"Photosynthesis", "<span class=\"searchmatch\">Photosynthesis</span> is how plants &amp; algae",
+              24544, PHOTOSYNTHESIS_INTRO}});
     }
 };
 
 TEST_F(Encyclopedia, SearchesThenFetchesTheIntroductionOfTheChosenArticle) {
     const auto found = knowledge.wikipedia_lookup("Briefly explain photosynthesis?", "en", 3s);
     ASSERT_TRUE(found);
-    EXPECT_EQ(*found, (KnowledgeContext{"Photosynthesis: " + PHOTOSYNTHESIS_INTRO,
-                                        "Wikipedia English \u2014 Photosynthesis", en.origin() + "/?curid=24544",
-                                        "Photosynthesis is a process used by plants to convert light into chemical "
-                                        "energy."}));
+    EXPECT_EQ(*found,
+              (KnowledgeContext{"Photosynthesis: " + PHOTOSYNTHESIS_INTRO,
+                                "Wikipedia English \u2014 Photosynthesis", en.origin() + "/?curid=24544",
+                                "Photosynthesis is a process used by plants to convert light into chemical "
+                                "energy."}));
 
     const auto seen = en.requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(ms.requests().empty());
-    for (const auto &request : seen) {
+    for (const auto& request : seen) {
         EXPECT_EQ(request.method, "GET");
         EXPECT_EQ(request.path, "/w/api.php");
         EXPECT_EQ(request.headers.at("user-agent"), "ORVA-AI/0.1 (local desktop assistant)");
@@ -126,14 +128,15 @@ TEST_F(Encyclopedia, OddBytesAndHugeRepliesStillGiveABoundedContext) {
 }
 
 TEST_F(Encyclopedia, LookupRemembersAnswersForAnHourOnTheClock) {
-    ms.articles({{"Parameswara", "pengasas <b>Melaka</b>", 5, "Parameswara ialah pengasas Kesultanan Melaka."}});
+    ms.articles(
+        {{"Parameswara", "pengasas <b>Melaka</b>", 5, "Parameswara ialah pengasas Kesultanan Melaka."}});
     const auto first = knowledge.lookup("Siapa pengasas Melaka?", 3s);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->source_label, "Wikipedia Bahasa Melayu \u2014 Parameswara");
     const auto searches = [&] {
         const auto seen = ms.requests();
         return std::count_if(seen.begin(), seen.end(),
-                             [](const auto &r) { return r.query.find("list=search") != std::string::npos; });
+                             [](const auto& r) { return r.query.find("list=search") != std::string::npos; });
     };
     EXPECT_EQ(searches(), 1);
 

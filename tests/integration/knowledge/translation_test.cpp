@@ -16,7 +16,8 @@ using orva::test::TranslateFake;
 class Translation : public testing::Test {
   protected:
     TranslateFake endpoint;
-    orva::KnowledgeRetriever knowledge{{"http://127.0.0.1:9", "http://127.0.0.1:9", "http://127.0.0.1:9", endpoint.origin()}};
+    orva::KnowledgeRetriever knowledge{
+        {"http://127.0.0.1:9", "http://127.0.0.1:9", "http://127.0.0.1:9", endpoint.origin()}};
 };
 
 TEST_F(Translation, SendsTheTextUnchangedAndJoinsTheSegments) {
@@ -31,7 +32,8 @@ TEST_F(Translation, SendsTheTextUnchangedAndJoinsTheSegments) {
 }
 
 TEST_F(Translation, SegmentsThatAreEmptyOrNotTextAreSkipped) {
-    endpoint.reply_json(Json::parse(R"([[["Hello ","Halo"],[],[7,"x"],[null],["world","dunia"]],null,"ms"])"));
+    endpoint.reply_json(
+        Json::parse(R"([[["Hello ","Halo"],[],[7,"x"],[null],["world","dunia"]],null,"ms"])"));
     EXPECT_EQ(knowledge.translate_text("Halo dunia", "ms", "en", 3s), "Hello world");
 }
 
@@ -46,7 +48,8 @@ TEST_F(Translation, EachDirectionIsRememberedWhateverTheCase) {
 }
 
 TEST_F(Translation, NothingUsableIsAbsentAndAskedAgainNextTime) {
-    for (const char *body : {R"([[["   ","x"]]])", R"([])", R"({"sentences":[]})", R"([null])", R"("Hello")"}) {
+    for (const char* body :
+         {R"([[["   ","x"]]])", R"([])", R"({"sentences":[]})", R"([null])", R"("Hello")"}) {
         endpoint.reply_json(Json::parse(body));
         const auto before = endpoint.requests().size();
         EXPECT_FALSE(knowledge.translate_text("apa", "ms", "en", 3s)) << body;

@@ -1,5 +1,5 @@
-#include "orva/net/http_client.hpp"
 #include "orva/net/form_encoding.hpp"
+#include "orva/net/http_client.hpp"
 #include "orva/net/origin.hpp"
 
 #include <gtest/gtest.h>
@@ -82,7 +82,7 @@ TEST(HttpClient, PostsABody) {
 
 TEST(HttpClient, ConnectionCutBeforeTheWholeBodyIsAnError) {
     LoopbackHttpServer server;
-    server.on("/cut", [](const LoopbackHttpServer::Request &) {
+    server.on("/cut", [](const LoopbackHttpServer::Request&) {
         LoopbackHttpServer::Reply reply{200, R"({"half":)", "application/json", {}};
         reply.reset = true;
         return reply;
@@ -98,11 +98,13 @@ TEST(HttpClient, QueryAndOriginsAreBuiltPieceByPiece) {
     struct Case {
         const char *url, *origin, *expected;
     };
-    for (const auto &c : {Case{"https://a.example/v1beta/x?y=1", "http://127.0.0.1:8123", "http://127.0.0.1:8123/v1beta/x?y=1"},
-                          Case{"https://a.example/v1", "http://127.0.0.1:8123/", "http://127.0.0.1:8123/v1"},
-                          Case{"https://a.example/v1", "http://127.0.0.1:8123/ignored/path", "http://127.0.0.1:8123/v1"},
-                          Case{"https://a.example", "http://[::1]:9", "http://[::1]:9"},
-                          Case{"https://a.example/v1", "", "https://a.example/v1"}})
+    for (const auto& c :
+         {Case{"https://a.example/v1beta/x?y=1", "http://127.0.0.1:8123",
+               "http://127.0.0.1:8123/v1beta/x?y=1"},
+          Case{"https://a.example/v1", "http://127.0.0.1:8123/", "http://127.0.0.1:8123/v1"},
+          Case{"https://a.example/v1", "http://127.0.0.1:8123/ignored/path", "http://127.0.0.1:8123/v1"},
+          Case{"https://a.example", "http://[::1]:9", "http://[::1]:9"},
+          Case{"https://a.example/v1", "", "https://a.example/v1"}})
         EXPECT_EQ(orva::net::with_origin(c.url, c.origin), c.expected) << c.url << " " << c.origin;
     EXPECT_EQ(orva::net::origin_of("https://ms.wikipedia.org/w/api.php?x#y"), "https://ms.wikipedia.org");
 }
