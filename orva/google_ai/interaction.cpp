@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "orva/net/json_access.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace orva::google_ai {
@@ -11,23 +12,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::size_t SHOWN_CITATIONS = 5;
 
-// The member `key` of `object` when both are of the expected shape; null otherwise.
-const Json& member(const Json& object, const char* key) {
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
-// A value read as text: strings as they are, absent or null as empty, anything else as JSON.
-std::string as_text(const Json& value) {
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_null())
-        return {};
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+using net::as_text;
+using net::member;
 
 bool has_type(const Json& object, std::string_view type) {
     const auto& t = member(object, "type");

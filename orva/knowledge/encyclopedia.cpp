@@ -1,5 +1,6 @@
 #include "orva/knowledge/encyclopedia.hpp"
 
+#include "orva/knowledge/tokens.hpp"
 #include "orva/text/html.hpp"
 #include "orva/text/regex.hpp"
 #include "orva/text/utf8.hpp"
@@ -29,10 +30,6 @@ std::string collapse_spaces(std::string_view text) {
     return out;
 }
 
-bool token_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
 } // namespace
 
 std::string normalise(std::string_view text) {
@@ -41,7 +38,7 @@ std::string normalise(std::string_view text) {
     out.reserve(folded.size());
     bool in_other = false;
     for (char c : folded) {
-        if (token_char(c) || c == ' ') {
+        if (knowledge::is_token_char(c) || c == ' ') {
             out += c;
             in_other = false;
         } else if (!in_other) {
@@ -66,20 +63,7 @@ std::string answer_phrase(std::string_view normalised_question) {
 std::set<std::string, std::less<>> query_tokens(std::string_view phrase) {
     static const std::set<std::string_view> common{"a",  "an",  "in",  "is",  "of",   "on",
                                                    "to", "the", "was", "who", "were", "what"};
-    std::set<std::string, std::less<>> tokens;
-    for (std::size_t i = 0; i < phrase.size();) {
-        if (!token_char(phrase[i])) {
-            ++i;
-            continue;
-        }
-        const auto start = i;
-        while (i < phrase.size() && token_char(phrase[i]))
-            ++i;
-        const auto token = phrase.substr(start, i - start);
-        if (token.size() > 2 && !common.contains(token))
-            tokens.emplace(token);
-    }
-    return tokens;
+    return knowledge::word_tokens(phrase, common);
 }
 
 std::optional<Choice> choose(const std::vector<SearchResult>& results, std::string_view phrase) {

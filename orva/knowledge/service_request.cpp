@@ -1,6 +1,7 @@
 #include "orva/knowledge/service_request.hpp"
 
 #include "orva/net/form_encoding.hpp"
+#include "orva/net/json_access.hpp"
 #include "orva/net/origin.hpp"
 
 namespace orva::knowledge {
@@ -22,13 +23,7 @@ std::optional<nlohmann::json> json_body(const net::HttpResponse& response) {
 }
 
 std::string json_text(const nlohmann::json& object, const char* key) {
-    if (!object.is_object())
-        return {};
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return {};
-    return it->is_string() ? it->get<std::string>()
-                           : it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return net::as_text(net::member(object, key));
 }
 
 } // namespace orva::knowledge

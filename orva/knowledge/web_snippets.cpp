@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "orva/knowledge/tokens.hpp"
 #include "orva/text/html.hpp"
 #include "orva/text/utf8.hpp"
 
@@ -23,27 +24,9 @@ struct Item {
     int score = 0;
 };
 
-bool token_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
 std::set<std::string, std::less<>> question_tokens(std::string_view question) {
     static const std::set<std::string_view> common{"and", "the", "who", "what", "latest", "current"};
-    const auto folded = text::fold(question);
-    std::set<std::string, std::less<>> tokens;
-    for (std::size_t i = 0; i < folded.size();) {
-        if (!token_char(folded[i])) {
-            ++i;
-            continue;
-        }
-        const auto start = i;
-        while (i < folded.size() && token_char(folded[i]))
-            ++i;
-        const std::string_view token(folded.data() + start, i - start);
-        if (token.size() > 2 && !common.contains(token))
-            tokens.emplace(token);
-    }
-    return tokens;
+    return knowledge::word_tokens(text::fold(question), common);
 }
 
 // All the text inside an element, as the DOM's textContent would give it.

@@ -1,6 +1,7 @@
 #include "orva/knowledge/encyclopedia.hpp"
 #include "orva/knowledge/knowledge_retriever.hpp"
 #include "orva/knowledge/service_request.hpp"
+#include "orva/net/json_access.hpp"
 #include "orva/net/origin.hpp"
 #include "orva/text/utf8.hpp"
 
@@ -10,22 +11,6 @@ namespace {
 constexpr std::string_view USER_AGENT = "ORVA-AI/0.1 (local desktop assistant)";
 constexpr std::string_view API_PATH = "/w/api.php";
 constexpr double CACHE_SECONDS = 3600.0;
-
-using Json = nlohmann::json;
-
-const Json& at_path(const Json& value, std::initializer_list<const char*> keys) {
-    static const Json none;
-    const Json* here = &value;
-    for (const char* key : keys) {
-        if (!here->is_object())
-            return none;
-        const auto it = here->find(key);
-        if (it == here->end())
-            return none;
-        here = &*it;
-    }
-    return *here;
-}
 
 std::optional<std::vector<encyclopedia::SearchResult>>
 search_results(std::string_view origin, const std::string& terms, net::Seconds timeout) {
@@ -39,7 +24,7 @@ search_results(std::string_view origin, const std::string& terms, net::Seconds t
                                                                    USER_AGENT, timeout));
     if (!reply)
         return std::nullopt;
-    const auto& found = at_path(*reply, {"query", "search"});
+    const auto& found = net::member_at(*reply, {"query", "search"});
     if (!found.is_array())
         return std::nullopt;
     std::vector<encyclopedia::SearchResult> results;
@@ -68,7 +53,7 @@ std::optional<std::string> introduction(std::string_view origin, const std::stri
     if (!reply)
         return std::nullopt;
     const auto extract =
-        knowledge::json_text(at_path(*reply, {"query", "pages", page_id.c_str()}), "extract");
+        knowledge::json_text(net::member_at(*reply, {"query", "pages", page_id.c_str()}), "extract");
     const auto text = text::trim(extract);
     if (text.empty())
         return std::nullopt;

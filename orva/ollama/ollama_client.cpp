@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "orva/net/json_access.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace orva {
@@ -18,13 +19,7 @@ std::string without_trailing_slashes(std::string url) {
     return url;
 }
 
-const Json& member(const Json& object, const char* key) {
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
+using net::member;
 
 } // namespace
 

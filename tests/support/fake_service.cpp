@@ -70,4 +70,16 @@ std::string with_raw_text(const std::string& json_with_mark, const std::string& 
     return body;
 }
 
+std::string request_line(const LoopbackHttpServer::Request& request) {
+    return request.method + " " + request.path + (request.query.empty() ? "" : "?" + request.query);
+}
+
+testing::AssertionResult message_matches(const std::string& message, const std::string& expected) {
+    const bool prefix = expected.ends_with("...");
+    const auto wanted = prefix ? expected.substr(0, expected.size() - 3) : expected;
+    if (prefix ? message.starts_with(wanted) : message == wanted)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "message \"" << message << "\" is not \"" << expected << "\"";
+}
+
 } // namespace orva::test

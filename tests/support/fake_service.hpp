@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/loopback_http.hpp"
 
 namespace orva::test {
@@ -56,5 +58,26 @@ std::string text_of_bytes(std::size_t bytes);
 // backslashes and control characters escaped), so a reply can carry bytes that are not UTF-8.
 inline constexpr const char* TEXT_MARK = "@TEXT@";
 std::string with_raw_text(const std::string& json_with_mark, const std::string& text);
+
+// "METHOD /path?query" of a recorded request: what it asked for, in one line.
+std::string request_line(const LoopbackHttpServer::Request& request);
+
+// One row of a client's failure table: what the service does and the message the client gives
+// (the whole message, or its beginning when it ends in "...").
+struct FailureCase {
+    Fault fault;
+    int status = 0;
+    std::string message;
+};
+testing::AssertionResult message_matches(const std::string& message, const std::string& expected);
+
+// How long `call` took. A client's time limit is checked against this plus MARGIN, which
+// allows for a busy machine.
+template <class Call> std::chrono::steady_clock::duration time_of(Call&& call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::steady_clock::now() - start;
+}
+inline constexpr std::chrono::milliseconds MARGIN{1500};
 
 } // namespace orva::test

@@ -14,6 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 using orva::GoogleAIClient;
+using orva::test::FailureCase;
 using orva::test::Fault;
 using orva::test::GeminiFake;
 
@@ -53,9 +54,7 @@ TEST_F(GoogleAI, AnswerPostsThePromptWithTheKeyInAHeaderAndKeysInOrder) {
 
     const auto seen = fake.requests();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].method, "POST");
-    EXPECT_EQ(seen[0].path, "/v1beta/interactions");
-    EXPECT_EQ(seen[0].query, "");
+    EXPECT_EQ(orva::test::request_line(seen[0]), "POST /v1beta/interactions");
     EXPECT_EQ(seen[0].headers.at("content-type"), "application/json");
     EXPECT_EQ(seen[0].headers.at("x-goog-api-key"), KEY);
     // Non-ASCII goes out as itself, not as \u escapes.
@@ -157,12 +156,6 @@ TEST_F(GoogleAI, WithoutAKeyNothingIsSent) {
 
 // Every way the service can fail, for both calls: the Malay message, within the time limit, and
 // never the key.
-struct FailureCase {
-    Fault fault;
-    int status;
-    std::string message; // the whole message, or its beginning when it ends in "..."
-};
-
 class GoogleAIFailure : public GoogleAI, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(GoogleAIFailure, RaisesItsMessageInTimeWithoutTheKey) {
@@ -170,18 +163,17 @@ TEST_P(GoogleAIFailure, RaisesItsMessageInTimeWithoutTheKey) {
     fake.misbehave(c.fault, c.status);
     constexpr auto limit = 700ms;
     for (const bool planning : {false, true}) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto message = error_of([&] {
-            if (planning)
-                client.plan_windows_action("buka notepad", limit);
-            else
-                client.answer("soalan", {{"user", "sejarah"}}, limit);
-        });
-        EXPECT_LT(std::chrono::steady_clock::now() - start, limit + 1500ms);
-        if (c.message.ends_with("..."))
-            EXPECT_TRUE(message.starts_with(c.message.substr(0, c.message.size() - 3))) << message;
-        else
-            EXPECT_EQ(message, c.message);
+        std::string message;
+        EXPECT_LT(orva::test::time_of([&] {
+                      message = error_of([&] {
+                          if (planning)
+                              client.plan_windows_action("buka notepad", limit);
+                          else
+                              client.answer("soalan", {{"user", "sejarah"}}, limit);
+                      });
+                  }),
+                  limit + orva::test::MARGIN);
+        EXPECT_TRUE(orva::test::message_matches(message, c.message));
         EXPECT_EQ(message.find(KEY), std::string::npos) << message;
     }
 }

@@ -47,14 +47,13 @@ TEST_F(Encyclopedia, SearchesThenFetchesTheIntroductionOfTheChosenArticle) {
     const auto seen = en.requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(ms.requests().empty());
-    for (const auto& request : seen) {
-        EXPECT_EQ(request.method, "GET");
-        EXPECT_EQ(request.path, "/w/api.php");
+    for (const auto& request : seen)
         EXPECT_EQ(request.headers.at("user-agent"), "ORVA-AI/0.1 (local desktop assistant)");
-    }
-    EXPECT_EQ(seen[0].query, "action=query&list=search&srsearch=photosynthesis&format=json&utf8=1&srlimit=5");
-    EXPECT_EQ(seen[1].query,
-              "action=query&prop=extracts&pageids=24544&exintro=1&explaintext=1&exsentences=3&format=json");
+    EXPECT_EQ(orva::test::request_line(seen[0]),
+              "GET /w/api.php?action=query&list=search&srsearch=photosynthesis&format=json&utf8=1&srlimit=5");
+    EXPECT_EQ(orva::test::request_line(seen[1]),
+              "GET /w/api.php?action=query&prop=extracts&pageids=24544&exintro=1&"
+              "explaintext=1&exsentences=3&format=json");
 }
 
 TEST_F(Encyclopedia, EditionIsMalayOrEnglish) {
@@ -109,9 +108,9 @@ class EncyclopediaFailure : public Encyclopedia, public testing::WithParamInterf
 
 TEST_P(EncyclopediaFailure, IsAbsentWithinTheLimit) {
     en.misbehave(GetParam().first, GetParam().second);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(knowledge.wikipedia_lookup("photosynthesis", "en", 700ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 700ms + 1500ms);
+    EXPECT_LT(
+        orva::test::time_of([&] { EXPECT_FALSE(knowledge.wikipedia_lookup("photosynthesis", "en", 700ms)); }),
+        700ms + orva::test::MARGIN);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFault, EncyclopediaFailure,

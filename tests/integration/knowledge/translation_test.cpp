@@ -25,9 +25,8 @@ TEST_F(Translation, SendsTheTextUnchangedAndJoinsTheSegments) {
     EXPECT_EQ(knowledge.translate_to_english("Siapa pengasas Melaka?", 3s), "Who founded Malacca?");
     const auto seen = endpoint.requests();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].method, "GET");
-    EXPECT_EQ(seen[0].path, "/translate_a/single");
-    EXPECT_EQ(seen[0].query, "client=gtx&sl=ms&tl=en&dt=t&q=Siapa+pengasas+Melaka%3F");
+    EXPECT_EQ(orva::test::request_line(seen[0]),
+              "GET /translate_a/single?client=gtx&sl=ms&tl=en&dt=t&q=Siapa+pengasas+Melaka%3F");
     EXPECT_EQ(seen[0].headers.at("user-agent"), "Mozilla/5.0 ORVA-AI/0.1");
 }
 
@@ -62,9 +61,9 @@ class TranslationFailure : public Translation, public testing::WithParamInterfac
 
 TEST_P(TranslationFailure, IsAbsentWithinTheLimitAndNotRemembered) {
     endpoint.misbehave(GetParam().first, GetParam().second);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(knowledge.translate_text("apa khabar", "ms", "en", 700ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 700ms + 1500ms);
+    EXPECT_LT(
+        orva::test::time_of([&] { EXPECT_FALSE(knowledge.translate_text("apa khabar", "ms", "en", 700ms)); }),
+        700ms + orva::test::MARGIN);
     endpoint.behave();
     EXPECT_EQ(knowledge.translate_text("apa khabar", "ms", "en", 3s), "Who founded Malacca?");
 }

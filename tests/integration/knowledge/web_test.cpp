@@ -40,9 +40,7 @@ TEST_F(WebLookup, SendsTheQuestionUnchangedAndTakesTheBestCoveringItem) {
                                         "https://b.example/emas", std::nullopt}));
     const auto seen = search.requests();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].method, "GET");
-    EXPECT_EQ(seen[0].path, "/search");
-    EXPECT_EQ(seen[0].query, "q=Harga+emas+hari+ini%3F&format=rss");
+    EXPECT_EQ(orva::test::request_line(seen[0]), "GET /search?q=Harga+emas+hari+ini%3F&format=rss");
     EXPECT_EQ(seen[0].headers.at("user-agent"), "Mozilla/5.0 ORVA-AI/0.1");
 }
 
@@ -108,9 +106,8 @@ class WebLookupFailure : public WebLookup, public testing::WithParamInterface<st
 TEST_P(WebLookupFailure, IsAbsentWithinTheLimit) {
     search.items({{"Harga emas", "https://a/", "harga emas"}});
     search.misbehave(GetParam().first, GetParam().second);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(knowledge.web_lookup("harga emas", 700ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 700ms + 1500ms);
+    EXPECT_LT(orva::test::time_of([&] { EXPECT_FALSE(knowledge.web_lookup("harga emas", 700ms)); }),
+              700ms + orva::test::MARGIN);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFault, WebLookupFailure,

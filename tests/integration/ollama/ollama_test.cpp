@@ -16,6 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 using orva::OllamaClient;
+using orva::test::FailureCase;
 using orva::test::Fault;
 using orva::test::OllamaFake;
 namespace fs = std::filesystem;
@@ -62,8 +63,7 @@ TEST_F(Ollama, ChatSendsTheModelMessagesAndFixedOptionsInOrder) {
 
     const auto seen = fake.requests();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].method, "POST");
-    EXPECT_EQ(seen[0].path, "/api/chat");
+    EXPECT_EQ(orva::test::request_line(seen[0]), "POST /api/chat");
     EXPECT_EQ(seen[0].headers.at("content-type"), "application/json");
     EXPECT_NE(seen[0].body.find("Melaka \u2014 ‘ringkas’"), std::string::npos) << seen[0].body;
     const auto body = Json::parse(seen[0].body);
@@ -121,34 +121,21 @@ TEST_F(Ollama, ChatWithoutAMessageIsEmpty) {
     EXPECT_EQ(client.chat({{"user", "x"}}, 5s), "");
 }
 
-struct FailureCase {
-    Fault fault;
-    int status;
-    std::string message; // the whole message, or its beginning when it ends in "..."
-};
-
 class OllamaFailure : public Ollama, public testing::WithParamInterface<FailureCase> {};
 
 // Chat raises its message and the probes say "not available", each within its time limit.
 TEST_P(OllamaFailure, ChatRaisesAndProbesSayNo) {
     const auto& c = GetParam();
     fake.misbehave(c.fault, c.status);
+    using orva::test::MARGIN;
+    using orva::test::time_of;
     constexpr auto limit = 700ms;
-    auto start = std::chrono::steady_clock::now();
-    const auto message = error_of({{"user", "x"}}, limit);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, limit + 1500ms);
-    if (c.message.ends_with("..."))
-        EXPECT_TRUE(message.starts_with(c.message.substr(0, c.message.size() - 3))) << message;
-    else
-        EXPECT_EQ(message, c.message);
-
-    start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client.available(600ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 600ms + 1500ms);
+    std::string message;
+    EXPECT_LT(time_of([&] { message = error_of({{"user", "x"}}, limit); }), limit + MARGIN);
+    EXPECT_TRUE(orva::test::message_matches(message, c.message));
+    EXPECT_LT(time_of([&] { EXPECT_FALSE(client.available(600ms)); }), 600ms + MARGIN);
     // No server program is installed: one probe of a second, then false.
-    start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client.warmup(5s));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s + 1500ms);
+    EXPECT_LT(time_of([&] { EXPECT_FALSE(client.warmup(5s)); }), 1s + MARGIN);
     EXPECT_EQ(count_path(fake.requests(), "/api/generate"), 0u);
 }
 
