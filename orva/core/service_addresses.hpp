@@ -10,8 +10,8 @@ namespace orva {
 
 // Where the core's parts reach the outside services. The defaults are the public services.
 struct ServiceAddresses {
-    ActionsConfig actions;
-    KnowledgeAddresses knowledge;
+    ActionsConfig actions{};
+    KnowledgeAddresses knowledge{};
     std::string gemini_endpoint = std::string(GoogleAIClient::ENDPOINT);
 };
 

@@ -74,6 +74,16 @@ std::string request_line(const LoopbackHttpServer::Request& request) {
     return request.method + " " + request.path + (request.query.empty() ? "" : "?" + request.query);
 }
 
+std::vector<FailureCase> every_fault() {
+    std::vector<FailureCase> faults{{Fault::NeverAnswer, 0, ""},
+                                    {Fault::SlowDrip, 0, ""},
+                                    {Fault::Reset, 0, ""},
+                                    {Fault::Malformed, 0, ""}};
+    for (int status : {401, 403, 404, 429, 500, 503})
+        faults.push_back({Fault::Status, status, ""});
+    return faults;
+}
+
 testing::AssertionResult message_matches(const std::string& message, const std::string& expected) {
     const bool prefix = expected.ends_with("...");
     const auto wanted = prefix ? expected.substr(0, expected.size() - 3) : expected;

@@ -69,6 +69,9 @@ struct FailureCase {
     int status = 0;
     std::string message;
 };
+// Every fault at least once, each error status among them, for clients whose answer to all of
+// them is the same (no result); the messages are empty.
+std::vector<FailureCase> every_fault();
 testing::AssertionResult message_matches(const std::string& message, const std::string& expected);
 
 // How long `call` took. A client's time limit is checked against this plus MARGIN, which

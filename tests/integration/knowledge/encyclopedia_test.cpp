@@ -104,20 +104,17 @@ TEST_F(Encyclopedia, NothingFoundIsAbsent) {
     EXPECT_FALSE(knowledge.wikipedia_lookup("photosynthesis", "en", 3s));
 }
 
-class EncyclopediaFailure : public Encyclopedia, public testing::WithParamInterface<std::pair<Fault, int>> {};
+class EncyclopediaFailure : public Encyclopedia,
+                            public testing::WithParamInterface<orva::test::FailureCase> {};
 
 TEST_P(EncyclopediaFailure, IsAbsentWithinTheLimit) {
-    en.misbehave(GetParam().first, GetParam().second);
+    en.misbehave(GetParam().fault, GetParam().status);
     EXPECT_LT(
         orva::test::time_of([&] { EXPECT_FALSE(knowledge.wikipedia_lookup("photosynthesis", "en", 700ms)); }),
         700ms + orva::test::MARGIN);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFault, EncyclopediaFailure,
-                         testing::Values(std::pair{Fault::NeverAnswer, 0}, std::pair{Fault::SlowDrip, 0},
-                                         std::pair{Fault::Reset, 0}, std::pair{Fault::Malformed, 0},
-                                         std::pair{Fault::Status, 404}, std::pair{Fault::Status, 429},
-                                         std::pair{Fault::Status, 500}, std::pair{Fault::Status, 503}));
+INSTANTIATE_TEST_SUITE_P(EveryFault, EncyclopediaFailure, testing::ValuesIn(orva::test::every_fault()));
 
 TEST_F(Encyclopedia, OddBytesAndHugeRepliesStillGiveABoundedContext) {
     en.misbehave(Fault::NonUtf8);

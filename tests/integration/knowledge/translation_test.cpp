@@ -57,10 +57,10 @@ TEST_F(Translation, NothingUsableIsAbsentAndAskedAgainNextTime) {
     }
 }
 
-class TranslationFailure : public Translation, public testing::WithParamInterface<std::pair<Fault, int>> {};
+class TranslationFailure : public Translation, public testing::WithParamInterface<orva::test::FailureCase> {};
 
 TEST_P(TranslationFailure, IsAbsentWithinTheLimitAndNotRemembered) {
-    endpoint.misbehave(GetParam().first, GetParam().second);
+    endpoint.misbehave(GetParam().fault, GetParam().status);
     EXPECT_LT(
         orva::test::time_of([&] { EXPECT_FALSE(knowledge.translate_text("apa khabar", "ms", "en", 700ms)); }),
         700ms + orva::test::MARGIN);
@@ -68,11 +68,7 @@ TEST_P(TranslationFailure, IsAbsentWithinTheLimitAndNotRemembered) {
     EXPECT_EQ(knowledge.translate_text("apa khabar", "ms", "en", 3s), "Who founded Malacca?");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFault, TranslationFailure,
-                         testing::Values(std::pair{Fault::NeverAnswer, 0}, std::pair{Fault::SlowDrip, 0},
-                                         std::pair{Fault::Reset, 0}, std::pair{Fault::Malformed, 0},
-                                         std::pair{Fault::Status, 403}, std::pair{Fault::Status, 429},
-                                         std::pair{Fault::Status, 500}, std::pair{Fault::Status, 503}));
+INSTANTIATE_TEST_SUITE_P(EveryFault, TranslationFailure, testing::ValuesIn(orva::test::every_fault()));
 
 TEST_F(Translation, OddBytesAndHugeRepliesAreStillRead) {
     endpoint.misbehave(Fault::NonUtf8);

@@ -101,20 +101,16 @@ TEST_F(WebLookup, ItemsAreFoundAtAnyDepthInDocumentOrder) {
     EXPECT_EQ(found->source_url, "https://deep/");
 }
 
-class WebLookupFailure : public WebLookup, public testing::WithParamInterface<std::pair<Fault, int>> {};
+class WebLookupFailure : public WebLookup, public testing::WithParamInterface<orva::test::FailureCase> {};
 
 TEST_P(WebLookupFailure, IsAbsentWithinTheLimit) {
     search.items({{"Harga emas", "https://a/", "harga emas"}});
-    search.misbehave(GetParam().first, GetParam().second);
+    search.misbehave(GetParam().fault, GetParam().status);
     EXPECT_LT(orva::test::time_of([&] { EXPECT_FALSE(knowledge.web_lookup("harga emas", 700ms)); }),
               700ms + orva::test::MARGIN);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFault, WebLookupFailure,
-                         testing::Values(std::pair{Fault::NeverAnswer, 0}, std::pair{Fault::SlowDrip, 0},
-                                         std::pair{Fault::Reset, 0}, std::pair{Fault::Malformed, 0},
-                                         std::pair{Fault::Status, 403}, std::pair{Fault::Status, 429},
-                                         std::pair{Fault::Status, 500}, std::pair{Fault::Status, 503}));
+INSTANTIATE_TEST_SUITE_P(EveryFault, WebLookupFailure, testing::ValuesIn(orva::test::every_fault()));
 
 TEST_F(WebLookup, OddBytesAndHugeFeedsStillGiveABoundedContext) {
     search.misbehave(Fault::NonUtf8);
