@@ -74,6 +74,30 @@ std::string request_line(const LoopbackHttpServer::Request& request) {
     return request.method + " " + request.path + (request.query.empty() ? "" : "?" + request.query);
 }
 
+std::string fault_name(const FailureCase& row) {
+    switch (row.fault) {
+    case Fault::NeverAnswer:
+        return "NeverAnswer";
+    case Fault::SlowDrip:
+        return "SlowDrip";
+    case Fault::Reset:
+        return "Reset";
+    case Fault::Status:
+        return "Status" + std::to_string(row.status);
+    case Fault::Malformed:
+        return "Malformed";
+    case Fault::NonUtf8:
+        return "NonUtf8";
+    case Fault::Huge:
+        return "Huge";
+    }
+    return "Unknown";
+}
+
+void PrintTo(const FailureCase& row, std::ostream* out) {
+    *out << fault_name(row);
+}
+
 std::vector<FailureCase> every_fault() {
     std::vector<FailureCase> faults{{Fault::NeverAnswer, 0, ""},
                                     {Fault::SlowDrip, 0, ""},

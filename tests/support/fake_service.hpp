@@ -69,6 +69,15 @@ struct FailureCase {
     int status = 0;
     std::string message;
 };
+// "NeverAnswer", "Status503", ...: readable names for the rows in test names and reports.
+std::string fault_name(const FailureCase& row);
+void PrintTo(const FailureCase& row, std::ostream* out);
+struct FaultName {
+    std::string operator()(const testing::TestParamInfo<FailureCase>& info) const {
+        return fault_name(info.param);
+    }
+};
+
 // Every fault at least once, each error status among them, for clients whose answer to all of
 // them is the same (no result); the messages are empty.
 std::vector<FailureCase> every_fault();

@@ -190,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{Fault::NeverAnswer, 0, "Google AI tidak dapat dihubungi: ..."},
         FailureCase{Fault::SlowDrip, 0, "Google AI tidak dapat dihubungi: ..."},
         FailureCase{Fault::Reset, 0, "Google AI tidak dapat dihubungi: ..."},
-        FailureCase{Fault::Malformed, 0, "Google AI tidak dapat dihubungi: jawapan bukan JSON yang sah"}));
+        FailureCase{Fault::Malformed, 0, "Google AI tidak dapat dihubungi: jawapan bukan JSON yang sah"}),
+    orva::test::FaultName());
 
 TEST_F(GoogleAI, NoServerAndRedirectsFailWithoutCarryingTheKeyAnywhere) {
     std::string origin;

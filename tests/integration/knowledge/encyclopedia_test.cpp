@@ -114,7 +114,8 @@ TEST_P(EncyclopediaFailure, IsAbsentWithinTheLimit) {
         700ms + orva::test::MARGIN);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFault, EncyclopediaFailure, testing::ValuesIn(orva::test::every_fault()));
+INSTANTIATE_TEST_SUITE_P(EveryFault, EncyclopediaFailure, testing::ValuesIn(orva::test::every_fault()),
+                         orva::test::FaultName());
 
 TEST_F(Encyclopedia, OddBytesAndHugeRepliesStillGiveABoundedContext) {
     en.misbehave(Fault::NonUtf8);

@@ -68,7 +68,8 @@ TEST_P(TranslationFailure, IsAbsentWithinTheLimitAndNotRemembered) {
     EXPECT_EQ(knowledge.translate_text("apa khabar", "ms", "en", 3s), "Who founded Malacca?");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFault, TranslationFailure, testing::ValuesIn(orva::test::every_fault()));
+INSTANTIATE_TEST_SUITE_P(EveryFault, TranslationFailure, testing::ValuesIn(orva::test::every_fault()),
+                         orva::test::FaultName());
 
 TEST_F(Translation, OddBytesAndHugeRepliesAreStillRead) {
     endpoint.misbehave(Fault::NonUtf8);

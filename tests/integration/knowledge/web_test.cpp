@@ -110,7 +110,8 @@ TEST_P(WebLookupFailure, IsAbsentWithinTheLimit) {
               700ms + orva::test::MARGIN);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFault, WebLookupFailure, testing::ValuesIn(orva::test::every_fault()));
+INSTANTIATE_TEST_SUITE_P(EveryFault, WebLookupFailure, testing::ValuesIn(orva::test::every_fault()),
+                         orva::test::FaultName());
 
 TEST_F(WebLookup, OddBytesAndHugeFeedsStillGiveABoundedContext) {
     search.misbehave(Fault::NonUtf8);

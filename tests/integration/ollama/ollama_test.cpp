@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{Fault::SlowDrip, 0, "Ollama tidak dapat dihubungi: ..."},
                     FailureCase{Fault::Reset, 0, "Ollama tidak dapat dihubungi: ..."},
                     FailureCase{Fault::Malformed, 0,
-                                "Ollama tidak dapat dihubungi: jawapan bukan JSON yang sah"}));
+                                "Ollama tidak dapat dihubungi: jawapan bukan JSON yang sah"}),
+    orva::test::FaultName());
 
 TEST_F(Ollama, OddBytesAndHugeRepliesAreStillRead) {
     fake.misbehave(Fault::NonUtf8);
