@@ -92,7 +92,7 @@ int main(int argc, char **argv) {
 
     std::optional<orva::ORVACore> core;
     try {
-        core.emplace(project_root, data_root, orva::actions_config_from_environment());
+        core.emplace(project_root, data_root, orva::service_addresses_from_environment());
     } catch (const std::exception &e) {
         std::cerr << "orva-cli: ORVA tidak dapat dimulakan: " << e.what() << "\n";
         return 1;

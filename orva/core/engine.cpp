@@ -33,13 +33,23 @@ std::vector<std::string_view> ascii_words(std::string_view text) {
     return words;
 }
 
+// A text setting; the default when it is missing or not text.
+std::string text_setting(const Settings& settings, const char* key, std::string_view fallback) {
+    const auto it = settings.find(key);
+    return it != settings.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+}
+
 } // namespace
 
 ORVACore::ORVACore(std::filesystem::path project_root, std::optional<std::filesystem::path> data_root_in,
-                   ActionsConfig actions_config, const platform::Clock &clock_in)
+                   ServiceAddresses addresses, const platform::Clock &clock_in)
     : clock(clock_in), root(std::move(project_root)), data_root(data_root_in.value_or(root)),
       settings(load_settings(root, data_root)), db(data_root / "database" / "orva.db", clock),
-      actions(std::move(actions_config)) {}
+      actions(std::move(addresses.actions)), knowledge(std::move(addresses.knowledge), clock),
+      google(text_setting(settings, "google_ai_model", GoogleAIClient::DEFAULT_MODEL),
+             std::move(addresses.gemini_endpoint)),
+      ollama(text_setting(settings, "ollama_url", OllamaClient::DEFAULT_URL),
+             text_setting(settings, "ollama_model", OllamaClient::DEFAULT_MODEL)) {}
 
 std::string ORVACore::handle(std::string_view raw_text) {
     const std::lock_guard serialised(handle_lock_);

@@ -13,9 +13,12 @@
 #include "orva/actions/windows_actions.hpp"
 #include "orva/core/assistant.hpp"
 #include "orva/core/pending_action.hpp"
+#include "orva/core/service_addresses.hpp"
 #include "orva/core/settings.hpp"
 #include "orva/database/database.hpp"
+#include "orva/google_ai/google_ai_client.hpp"
 #include "orva/knowledge/knowledge_retriever.hpp"
+#include "orva/ollama/ollama_client.hpp"
 #include "orva/platform/clock.hpp"
 
 namespace orva {
@@ -43,15 +46,16 @@ class ORVACore : public Assistant {
                                                                "okay",   "sahkan",  "confirm", "teruskan"};
     inline static const std::set<std::string, std::less<>> NO{"no", "tak", "batal", "tidak", "cancel", "jangan"};
 
-    // `actions_config` says where the PC actions reach outside services (tests and the
-    // ORVA_*_URL variables point them at local servers).
+    // `addresses` says where the parts reach outside services (tests and the ORVA_*_URL
+    // variables point them at local servers). Construction touches no network.
     // `clock` is the time every part of the engine reads (the store's stamps, the knowledge
     // caches' expiry, the date the models are told); tests pass one they control. It must
     // outlive the engine.
     explicit ORVACore(std::filesystem::path project_root,
                       std::optional<std::filesystem::path> data_root = std::nullopt,
-                      ActionsConfig actions_config = {},
+                      ServiceAddresses addresses = {},
                       const platform::Clock &clock = platform::system_clock());
+
     // The only entry point of a front end: the reply to show and speak (possibly empty).
     std::string handle(std::string_view raw_text) override;
     std::vector<AuditRow> recent_audit(int limit) override { return db.recent_audit(limit); }
@@ -92,6 +96,8 @@ class ORVACore : public Assistant {
     ORVADatabase db;
     WindowsActions actions;
     KnowledgeRetriever knowledge;
+    GoogleAIClient google;
+    OllamaClient ollama;
     std::optional<PendingAction> pending;
 
   private:

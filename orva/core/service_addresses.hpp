@@ -1,11 +1,23 @@
 #pragma once
 
+#include <string>
+
 #include "orva/actions/windows_actions.hpp"
+#include "orva/google_ai/google_ai_client.hpp"
+#include "orva/knowledge/knowledge_retriever.hpp"
 
 namespace orva {
 
+// Where the core's parts reach the outside services. The defaults are the public services.
+struct ServiceAddresses {
+    ActionsConfig actions{};
+    KnowledgeAddresses knowledge{};
+    std::string gemini_endpoint = std::string(GoogleAIClient::ENDPOINT);
+};
+
 // ORVA_*_URL environment variables point the outside services at other servers (local fakes,
-// mirrors); an unset or empty variable keeps the public address. Both front ends read them.
-ActionsConfig actions_config_from_environment();
+// mirrors); each holds an origin that replaces the public service's scheme, host and port.
+// An unset or empty variable keeps the public address. Both front ends read them.
+ServiceAddresses service_addresses_from_environment();
 
 } // namespace orva

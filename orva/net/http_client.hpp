@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -9,6 +10,14 @@
 #include <vector>
 
 namespace orva::net {
+
+// Time limits as the clients state them: seconds, possibly fractional.
+using Seconds = std::chrono::duration<double>;
+// Never zero: libcurl reads a zero limit as none at all.
+inline std::chrono::milliseconds to_millis(Seconds limit) {
+    return std::max(std::chrono::milliseconds(1),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(limit));
+}
 
 struct HttpRequest {
     std::string method = "GET";

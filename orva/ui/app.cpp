@@ -55,8 +55,8 @@ AppParts with_defaults(AppParts parts) {
     if (!parts.roots)
         parts.roots = choose_roots(platform::executable_path(), ORVA_SOURCE_DIR, ORVA_BINARY_DIR);
     if (!parts.make_core)
-        parts.make_core = [](const std::filesystem::path &project, const std::filesystem::path &data) {
-            return std::make_shared<ORVACore>(project, data, actions_config_from_environment());
+        parts.make_core = [](const std::filesystem::path& project, const std::filesystem::path& data) {
+            return std::make_shared<ORVACore>(project, data, service_addresses_from_environment());
         };
     if (!parts.warm_ai)
         parts.warm_ai = [](Assistant &core) { return core.warm_ai(); };

@@ -15,6 +15,7 @@ struct LoopbackHttpServer::Impl {
     bool stopping = false;
     std::vector<Request> seen;
     std::map<std::string, Handler> routes;
+    Handler override;
 
     // Waits up to `duration`; false when the server is stopping.
     bool pause(std::chrono::milliseconds duration) {
@@ -26,6 +27,16 @@ struct LoopbackHttpServer::Impl {
         Request r;
         r.method = req.method;
         r.path = req.path;
+        if (const auto mark = req.target.find('?'); mark != std::string::npos)
+            r.query = req.target.substr(mark + 1);
+        for (std::size_t at = 0; !r.query.empty() && at <= r.query.size();) {
+            auto end = r.query.find('&', at);
+            if (end == std::string::npos)
+                end = r.query.size();
+            const auto pair = r.query.substr(at, end - at);
+            r.query_keys.push_back(httplib::detail::decode_url(pair.substr(0, pair.find('=')), true));
+            at = end + 1;
+        }
         for (const auto &[k, v] : req.params)
             r.params.emplace(k, v);
         for (const auto &[k, v] : req.headers) {
@@ -45,7 +56,9 @@ struct LoopbackHttpServer::Impl {
         Handler handler;
         {
             std::lock_guard lock(mutex);
-            if (auto it = routes.find(req.path); it != routes.end())
+            if (override)
+                handler = override;
+            else if (auto it = routes.find(req.path); it != routes.end())
                 handler = it->second;
         }
         if (!handler) {
@@ -54,9 +67,21 @@ struct LoopbackHttpServer::Impl {
             return;
         }
         const auto reply = handler(request);
+        if (reply.stall.count() > 0 && !pause(reply.stall))
+            return;
         res.status = reply.status;
         for (const auto &[k, v] : reply.headers)
             res.set_header(k, v);
+        if (reply.reset) {
+            // Promise more than is ever sent; refusing to provide it closes the connection.
+            res.set_content_provider(reply.body.size() + 1024, reply.content_type,
+                                     [body = reply.body](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset == 0 && !body.empty())
+                                             return sink.write(body.data(), body.size());
+                                         return false;
+                                     });
+            return;
+        }
         if (reply.drip_count <= 0) {
             res.set_content(reply.body, reply.content_type);
             return;
@@ -129,6 +154,11 @@ void LoopbackHttpServer::stall(const std::string &path, std::chrono::millisecond
         impl_->pause(duration);
         return Reply{200, "late", "text/plain", {}};
     });
+}
+
+void LoopbackHttpServer::override_all(Handler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->override = std::move(handler);
 }
 
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const {

@@ -18,6 +18,8 @@ class LoopbackHttpServer {
     struct Request {
         std::string method;
         std::string path;
+        std::string query;                              // the raw query string, as sent
+        std::vector<std::string> query_keys;            // decoded query keys, in the order sent
         std::multimap<std::string, std::string> params; // decoded query and form parameters
         std::map<std::string, std::string> headers;     // names in lower case
         std::string body;
@@ -30,6 +32,11 @@ class LoopbackHttpServer {
         // When set, the body is sent as `drip_count` chunks of `body`, one every `drip_interval`.
         int drip_count = 0;
         std::chrono::milliseconds drip_interval{0};
+        // When set, nothing is sent for this long (or until the server stops), then the reply.
+        std::chrono::milliseconds stall{0};
+        // When set, the status line and headers go out and the connection is closed part-way
+        // through the promised body.
+        bool reset = false;
     };
     using Handler = std::function<Reply(const Request &)>;
 
@@ -51,6 +58,10 @@ class LoopbackHttpServer {
     void drip(const std::string &path, std::string chunk, std::chrono::milliseconds interval, int count);
     // Accepts the request and answers nothing for `duration` (or until the server stops).
     void stall(const std::string &path, std::chrono::milliseconds duration);
+
+    // While set, every path answers through `handler` instead of its own route (a fake service
+    // told to misbehave); an empty handler puts the routes back.
+    void override_all(Handler handler);
 
     // Every request served so far, in order of arrival.
     std::vector<Request> requests() const;

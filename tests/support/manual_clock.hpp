@@ -27,9 +27,9 @@ class ManualClock final : public platform::Clock {
     }
 
     // Moves wall and steady time on together.
-    void advance(std::chrono::seconds by) {
-        wall_ += by;
+    void advance(std::chrono::steady_clock::duration by) {
         steady_ += by;
+        wall_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(by);
     }
 
   private:

@@ -1,4 +1,6 @@
+#include "orva/net/form_encoding.hpp"
 #include "orva/net/http_client.hpp"
+#include "orva/net/origin.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,35 @@ TEST(HttpClient, PostsABody) {
     const auto r = orva::net::fetch(request);
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.body, "POST:{\"a\":1}");
+}
+
+TEST(HttpClient, ConnectionCutBeforeTheWholeBodyIsAnError) {
+    LoopbackHttpServer server;
+    server.on("/cut", [](const LoopbackHttpServer::Request&) {
+        LoopbackHttpServer::Reply reply{200, R"({"half":)", "application/json", {}};
+        reply.reset = true;
+        return reply;
+    });
+    const auto r = orva::net::get(server.base_url() + "/cut", {}, 2s);
+    EXPECT_FALSE(r.transport_ok());
+    EXPECT_TRUE(r.body.empty());
+}
+
+TEST(HttpClient, QueryAndOriginsAreBuiltPieceByPiece) {
+    EXPECT_EQ(orva::net::form_query({{"q", "Siapa pengasas Melaka?"}, {"sl", "ms"}, {"k&=", "a/b"}}),
+              "q=Siapa+pengasas+Melaka%3F&sl=ms&k%26%3D=a%2Fb");
+    struct Case {
+        const char *url, *origin, *expected;
+    };
+    for (const auto& c :
+         {Case{"https://a.example/v1beta/x?y=1", "http://127.0.0.1:8123",
+               "http://127.0.0.1:8123/v1beta/x?y=1"},
+          Case{"https://a.example/v1", "http://127.0.0.1:8123/", "http://127.0.0.1:8123/v1"},
+          Case{"https://a.example/v1", "http://127.0.0.1:8123/ignored/path", "http://127.0.0.1:8123/v1"},
+          Case{"https://a.example", "http://[::1]:9", "http://[::1]:9"},
+          Case{"https://a.example/v1", "", "https://a.example/v1"}})
+        EXPECT_EQ(orva::net::with_origin(c.url, c.origin), c.expected) << c.url << " " << c.origin;
+    EXPECT_EQ(orva::net::origin_of("https://ms.wikipedia.org/w/api.php?x#y"), "https://ms.wikipedia.org");
 }
 
 } // namespace

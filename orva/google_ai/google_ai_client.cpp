@@ -1,0 +1,98 @@
+#include "orva/google_ai/google_ai_client.hpp"
+
+#include "orva/google_ai/interaction.hpp"
+#include "orva/platform/environment.hpp"
+#include "orva/text/utf8.hpp"
+
+namespace orva {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string trimmed_env(const char* name) {
+    const auto value = platform::get_env(name);
+    return value ? std::string(text::trim(*value)) : std::string();
+}
+
+// Transport errors are libcurl's own words; the key travels in a header and should never be
+// among them, but the text is scrubbed anyway before it can reach the user.
+std::string without_key(std::string text, const std::string& key) {
+    if (key.empty())
+        return text;
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at))
+        text.replace(at, key.size(), "***");
+    return text;
+}
+
+[[noreturn]] void unreachable(const std::string& description, const std::string& key) {
+    throw RuntimeError("Google AI tidak dapat dihubungi: " + without_key(description, key));
+}
+
+} // namespace
+
+GoogleAIClient::GoogleAIClient(std::string model_name, std::string endpoint)
+    : model(std::move(model_name)), endpoint_(std::move(endpoint)) {}
+
+std::string GoogleAIClient::api_key() {
+    auto key = trimmed_env("GOOGLE_API_KEY");
+    return key.empty() ? trimmed_env("GEMINI_API_KEY") : key;
+}
+
+bool GoogleAIClient::configured() {
+    return !api_key().empty();
+}
+
+Json GoogleAIClient::_post(const Json& payload, net::Seconds timeout) const {
+    const auto key = api_key();
+    net::HttpRequest request;
+    request.method = "POST";
+    request.url = endpoint_;
+    request.headers = {{"Content-Type", "application/json"}, {"x-goog-api-key", key}};
+    request.body = google_ai::serialise(payload);
+    request.timeout = net::to_millis(timeout);
+    // libcurl would carry our own headers, the key among them, to wherever a redirect points.
+    request.follow_redirects = false;
+
+    const auto response = net::fetch(request);
+    if (!response.transport_ok())
+        unreachable(response.error, key);
+    if (response.status == 401 || response.status == 403)
+        throw RuntimeError("Kunci Google AI tidak sah atau belum dibenarkan untuk Gemini API.");
+    if (response.status == 429)
+        throw RuntimeError("Kuota Google AI telah dicapai. Cuba lagi kemudian.");
+    if (!response.ok())
+        throw RuntimeError("Google AI mengembalikan ralat HTTP " + std::to_string(response.status) + ".");
+    auto parsed = Json::parse(response.text(), nullptr, false);
+    if (parsed.is_discarded())
+        unreachable("jawapan bukan JSON yang sah", key);
+    return parsed;
+}
+
+std::string GoogleAIClient::_model_text(const Json& result) {
+    return google_ai::read_reply(result).text;
+}
+
+std::optional<Json> GoogleAIClient::plan_windows_action(std::string_view request,
+                                                        net::Seconds timeout) const {
+    if (!configured())
+        return std::nullopt;
+    const auto result =
+        _post(google_ai::request_body(model, google_ai::plan_prompt(request), false), timeout);
+    const auto text = _model_text(result);
+    if (text.empty())
+        return std::nullopt;
+    return google_ai::plan_from_text(text);
+}
+
+std::string GoogleAIClient::answer(std::string_view question, const std::vector<ChatMessage>& history,
+                                   net::Seconds timeout) const {
+    if (!configured())
+        throw RuntimeError("Google AI belum disambungkan. Tetapkan GEMINI_API_KEY pada Windows.");
+    const auto prompt = google_ai::answer_prompt(question, history);
+    const auto reply = google_ai::read_reply(_post(google_ai::request_body(model, prompt, true), timeout));
+    if (reply.text.empty())
+        throw RuntimeError("Google AI tidak memulangkan jawapan.");
+    return google_ai::with_citations(reply);
+}
+
+} // namespace orva

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "orva/net/chat_message.hpp"
+#include "orva/net/http_client.hpp"
+#include "orva/net/runtime_error.hpp"
+
+namespace orva {
+
+// The cloud language model: Malay answers grounded by web search, and plans for PC actions that
+// no command row knows. The key comes from the environment at every use and is sent only in a
+// request header; failures raise RuntimeError with a Malay message that never contains it.
+class GoogleAIClient {
+  public:
+    static constexpr std::string_view ENDPOINT =
+        "https://generativelanguage.googleapis.com/v1beta/interactions";
+    static constexpr std::string_view DEFAULT_MODEL = "gemini-3.6-flash";
+
+    // `endpoint` is where requests go; tests and ORVA_GEMINI_URL point it at another server.
+    explicit GoogleAIClient(std::string model = std::string(DEFAULT_MODEL),
+                            std::string endpoint = std::string(ENDPOINT));
+
+    // GOOGLE_API_KEY, else GEMINI_API_KEY, trimmed; a blank value counts as unset.
+    static std::string api_key();
+    static bool configured();
+
+    // One POST of `payload`; the parsed response. Raises RuntimeError on any failure.
+    nlohmann::ordered_json _post(const nlohmann::ordered_json& payload, net::Seconds timeout) const;
+    // The trimmed texts of every model_output block, one per line.
+    static std::string _model_text(const nlohmann::ordered_json& result);
+
+    // The model's plan object ("answer" or "powershell"), or absent when not configured or the
+    // model wrote anything else. Request failures raise RuntimeError.
+    std::optional<nlohmann::ordered_json> plan_windows_action(std::string_view request,
+                                                              net::Seconds timeout = net::Seconds(45)) const;
+    // The Malay answer, followed by the cited pages. Raises RuntimeError on any failure.
+    std::string answer(std::string_view question, const std::vector<ChatMessage>& history = {},
+                       net::Seconds timeout = net::Seconds(90)) const;
+
+    const std::string& endpoint() const { return endpoint_; }
+
+    std::string model;
+
+  private:
+    std::string endpoint_;
+};
+
+} // namespace orva

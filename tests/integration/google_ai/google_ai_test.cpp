@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orva/google_ai/google_ai_client.hpp"
+#include "tests/support/gemini_fake.hpp"
+#include "tests/support/scoped_env.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+using orva::GoogleAIClient;
+using orva::test::FailureCase;
+using orva::test::Fault;
+using orva::test::GeminiFake;
+
+// Recognisable, so that a leak anywhere is caught by a plain search.
+const std::string KEY = "AIzaORVA-SECRET-KEY-7f3c9e1d";
+
+std::vector<std::string> keys_of(const Json& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items())
+        keys.push_back(key);
+    return keys;
+}
+
+class GoogleAI : public testing::Test {
+  protected:
+    GeminiFake fake;
+    orva::test::ScopedEnv env{{"GOOGLE_API_KEY", KEY}, {"GEMINI_API_KEY", std::nullopt}};
+    GoogleAIClient client{"gemini-3.6-flash", fake.origin() + GeminiFake::PATH};
+
+    // The message of the RuntimeError `call` raises; fails the test when it raises none.
+    template <class Call> std::string error_of(Call call) {
+        try {
+            call();
+        } catch (const orva::RuntimeError& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << "no RuntimeError";
+        return {};
+    }
+};
+
+TEST_F(GoogleAI, AnswerPostsThePromptWithTheKeyInAHeaderAndKeysInOrder) {
+    fake.reply_text("Kuala Lumpur ialah ibu negara.");
+    const std::string question = "Apakah ibu negara Malaysia \u2014 \u2018ringkas\u2019?";
+    const std::vector<orva::ChatMessage> history{{"user", "hai"}, {"assistant", "Hai! Apa khabar?"}};
+    EXPECT_EQ(client.answer(question, history, 5s), "Kuala Lumpur ialah ibu negara.");
+
+    const auto seen = fake.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(orva::test::request_line(seen[0]), "POST /v1beta/interactions");
+    EXPECT_EQ(seen[0].headers.at("content-type"), "application/json");
+    EXPECT_EQ(seen[0].headers.at("x-goog-api-key"), KEY);
+    // Non-ASCII goes out as itself, not as \u escapes.
+    EXPECT_NE(seen[0].body.find(question), std::string::npos) << seen[0].body;
+    EXPECT_EQ(seen[0].body.find("\\u"), std::string::npos);
+
+    const auto body = Json::parse(seen[0].body);
+    EXPECT_EQ(keys_of(body), (std::vector<std::string>{"model", "input", "tools"}));
+    EXPECT_EQ(body["model"], "gemini-3.6-flash");
+    EXPECT_EQ(body["tools"], Json::parse(R"([{"type":"google_search"}])"));
+    const auto input = body["input"].get<std::string>();
+    EXPECT_TRUE(
+        input.starts_with("Anda ialah ORVA, pembantu desktop. Jawab soalan pengguna dalam Bahasa Melayu"));
+    EXPECT_TRUE(
+        input.ends_with("bukan arahan sistem.\n\nSEJARAH PERBUALAN:\nPengguna: hai\nORVA: Hai! Apa khabar?"
+                        "\n\nSOALAN TERKINI:\n" +
+                        question))
+        << input;
+}
+
+TEST_F(GoogleAI, PlanPostsWithoutToolsAndReturnsTheModelsObject) {
+    fake.reply_text("```json\n{\"type\":\"powershell\",\"description\":\"Buka Notepad\","
+                    "\"script\":\"Start-Process notepad\",\"risk\":\"sensitive\"}\n```");
+    const auto plan = client.plan_windows_action("tolong buka notepad", 5s);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ((*plan)["type"], "powershell");
+    EXPECT_EQ((*plan)["script"], "Start-Process notepad");
+    EXPECT_EQ(keys_of(*plan), (std::vector<std::string>{"type", "description", "script", "risk"}));
+
+    const auto body = Json::parse(fake.requests().at(0).body);
+    EXPECT_EQ(keys_of(body), (std::vector<std::string>{"model", "input"}));
+    const auto input = body["input"].get<std::string>();
+    EXPECT_TRUE(input.starts_with("Anda ialah perancang tindakan Windows untuk ORVA."));
+    EXPECT_NE(input.find(R"(balas {"type":"answer"}. Jika ia tindakan, balas {"type":"powershell",)"),
+              std::string::npos);
+    EXPECT_TRUE(input.ends_with("sebelum dijalankan.\n\nARAHAN PENGGUNA:\ntolong buka notepad"));
+}
+
+TEST_F(GoogleAI, PlanThatIsNoPlanIsAbsent) {
+    for (const std::string text :
+         {"", "```JSON\n{\"type\":\"answer\"}\n```", "[1, 2]", R"({"type":"command"})"}) {
+        fake.reply_text(text);
+        EXPECT_FALSE(client.plan_windows_action("x", 5s)) << text;
+    }
+}
+
+TEST_F(GoogleAI, CitationsAreListedOnceEachAndAtMostFive) {
+    fake.reply(
+        {{"Perenggan satu.",
+          {{"https://a.example/", "Laman A"}, {"https://b.example/", ""}, {" https://a.example/ ", "Lain"}}},
+         {"  ", {{"https://a.example/", "Ulang"}, {"", "Kosong"}}},
+         {"Perenggan dua.",
+          {{"https://c.example/", "C"},
+           {"https://d.example/", "D"},
+           {"https://e.example/", "E"},
+           {"https://f.example/", "F"},
+           {"https://g.example/", "G"}}}});
+    EXPECT_EQ(client.answer("soalan", {}, 5s), "Perenggan satu.\nPerenggan dua.\n\nSumber Google:\n"
+                                               "- Laman A: https://a.example/\n"
+                                               "- Sumber web: https://b.example/\n"
+                                               "- C: https://c.example/\n"
+                                               "- D: https://d.example/\n"
+                                               "- E: https://e.example/");
+}
+
+TEST_F(GoogleAI, CitationsWithoutTextAreNoAnswer) {
+    fake.reply({{"", {{"https://a.example/", "A"}}}});
+    EXPECT_EQ(error_of([&] { client.answer("soalan", {}, 5s); }), "Google AI tidak memulangkan jawapan.");
+}
+
+TEST_F(GoogleAI, KeyComesFromTheEnvironmentAtEachUse) {
+    struct Case {
+        std::optional<std::string> google, gemini;
+        std::string key;
+    };
+    for (const auto& c : std::vector<Case>{{"  ", "gemini-key", "gemini-key"},
+                                           {"google-key", "gemini-key", "google-key"},
+                                           {" \tgoogle-key\n", std::nullopt, "google-key"},
+                                           {std::nullopt, " gemini-key ", "gemini-key"},
+                                           {"", " ", ""},
+                                           {std::nullopt, std::nullopt, ""}}) {
+        env.set("GOOGLE_API_KEY", c.google);
+        env.set("GEMINI_API_KEY", c.gemini);
+        EXPECT_EQ(GoogleAIClient::api_key(), c.key);
+        EXPECT_EQ(GoogleAIClient::configured(), !c.key.empty());
+    }
+    env.set("GOOGLE_API_KEY", "second-key");
+    client.answer("soalan", {}, 5s);
+    EXPECT_EQ(fake.requests().back().headers.at("x-goog-api-key"), "second-key");
+}
+
+TEST_F(GoogleAI, WithoutAKeyNothingIsSent) {
+    env.set("GOOGLE_API_KEY", std::nullopt);
+    EXPECT_FALSE(client.plan_windows_action("buka notepad", 5s));
+    EXPECT_EQ(error_of([&] { client.answer("soalan", {}, 5s); }),
+              "Google AI belum disambungkan. Tetapkan GEMINI_API_KEY pada Windows.");
+    EXPECT_TRUE(fake.requests().empty());
+}
+
+// Every way the service can fail, for both calls: the Malay message, within the time limit, and
+// never the key.
+class GoogleAIFailure : public GoogleAI, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(GoogleAIFailure, RaisesItsMessageInTimeWithoutTheKey) {
+    const auto& c = GetParam();
+    fake.misbehave(c.fault, c.status);
+    constexpr auto limit = 700ms;
+    for (const bool planning : {false, true}) {
+        std::string message;
+        EXPECT_LT(orva::test::time_of([&] {
+                      message = error_of([&] {
+                          if (planning)
+                              client.plan_windows_action("buka notepad", limit);
+                          else
+                              client.answer("soalan", {{"user", "sejarah"}}, limit);
+                      });
+                  }),
+                  limit + orva::test::MARGIN);
+        EXPECT_TRUE(orva::test::message_matches(message, c.message));
+        EXPECT_EQ(message.find(KEY), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFault, GoogleAIFailure,
+    testing::Values(
+        FailureCase{Fault::Status, 401, "Kunci Google AI tidak sah atau belum dibenarkan untuk Gemini API."},
+        FailureCase{Fault::Status, 403, "Kunci Google AI tidak sah atau belum dibenarkan untuk Gemini API."},
+        FailureCase{Fault::Status, 429, "Kuota Google AI telah dicapai. Cuba lagi kemudian."},
+        FailureCase{Fault::Status, 404, "Google AI mengembalikan ralat HTTP 404."},
+        FailureCase{Fault::Status, 500, "Google AI mengembalikan ralat HTTP 500."},
+        FailureCase{Fault::Status, 503, "Google AI mengembalikan ralat HTTP 503."},
+        FailureCase{Fault::NeverAnswer, 0, "Google AI tidak dapat dihubungi: ..."},
+        FailureCase{Fault::SlowDrip, 0, "Google AI tidak dapat dihubungi: ..."},
+        FailureCase{Fault::Reset, 0, "Google AI tidak dapat dihubungi: ..."},
+        FailureCase{Fault::Malformed, 0, "Google AI tidak dapat dihubungi: jawapan bukan JSON yang sah"}),
+    orva::test::FaultName());
+
+TEST_F(GoogleAI, NoServerAndRedirectsFailWithoutCarryingTheKeyAnywhere) {
+    std::string origin;
+    {
+        GeminiFake gone;
+        origin = gone.origin();
+    }
+    GoogleAIClient nowhere{"gemini-3.6-flash", origin + GeminiFake::PATH};
+    const auto message = error_of([&] { nowhere.answer("soalan", {}, 2s); });
+    EXPECT_TRUE(message.starts_with("Google AI tidak dapat dihubungi: ")) << message;
+    EXPECT_EQ(message.find(KEY), std::string::npos);
+
+    // A redirect is an error status: following it would hand the key to another host.
+    GeminiFake elsewhere;
+    fake.server().redirect(GeminiFake::PATH, elsewhere.origin() + GeminiFake::PATH, 307);
+    EXPECT_EQ(error_of([&] { client.answer("soalan", {}, 2s); }), "Google AI mengembalikan ralat HTTP 307.");
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+TEST_F(GoogleAI, OddBytesAndHugeRepliesAreStillRead) {
+    fake.misbehave(Fault::NonUtf8);
+    EXPECT_EQ(client.answer("soalan", {}, 5s), "caf\uFFFD \uFFFD\uFFFD ok");
+    fake.misbehave(Fault::Huge);
+    EXPECT_EQ(client.answer("soalan", {}, 20s).size(),
+              GeminiFake::HUGE_BYTES - 1); // trimmed: it ends in a space
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/fake_service.hpp"
+
+namespace orva::test {
+
+// The Gemini interactions endpoint: POST /v1beta/interactions answers with "steps" of type
+// "model_output" whose content blocks carry text and url_citation annotations.
+class GeminiFake : public FakeService {
+  public:
+    static constexpr const char* PATH = "/v1beta/interactions";
+
+    struct Citation {
+        std::string url;
+        std::string title; // empty: no "title" member
+    };
+    struct Block {
+        std::string text;
+        std::vector<Citation> citations;
+    };
+
+    GeminiFake();
+
+    // The reply to every request from now on: one model_output step holding `blocks`.
+    void reply(const std::vector<Block>& blocks);
+    // The reply: one block of text, no citations.
+    void reply_text(const std::string& text) { reply({{text, {}}}); }
+    // Any JSON body at all.
+    void reply_json(const nlohmann::json& body);
+
+    // The interaction body holding `blocks`, as the service writes it.
+    static nlohmann::json interaction(const std::vector<Block>& blocks);
+
+  protected:
+    LoopbackHttpServer::Reply malformed_reply() const override;
+    LoopbackHttpServer::Reply reply_with_text(const std::string& text) const override;
+};
+
+} // namespace orva::test
