@@ -1,0 +1,36 @@
+#include "orva/platform/threads.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace orva::platform {
+
+void set_current_thread_name(std::string_view name) {
+    const std::string cut(name.substr(0, 15));
+    pthread_setname_np(pthread_self(), cut.c_str());
+}
+
+std::string_view current_thread_name(char (&buffer)[64]) {
+    if (pthread_getname_np(pthread_self(), buffer, sizeof buffer) != 0)
+        buffer[0] = '\0';
+    return std::string_view(buffer);
+}
+
+std::uint64_t current_thread_id() {
+    return static_cast<std::uint64_t>(::syscall(SYS_gettid));
+}
+
+std::uint64_t current_process_id() {
+    return static_cast<std::uint64_t>(::getpid());
+}
+
+void terminate_process_group(int leader) {
+    if (leader > 0)
+        ::kill(-leader, SIGTERM);
+}
+
+} // namespace orva::platform
