@@ -134,6 +134,10 @@ void EdgeTTSBackend::_speak_streaming(const std::string& text, const CancelEvent
     auto decoder =
         open_mp3_stream([source](char* data, std::size_t size) { return source->read(data, size); });
     _play_decoded(*decoder, cancel, device, [&source] { source->close(); });
+    // The decoder may take a broken stream for an early end; what arrived has played, and the
+    // failure still counts, so the offline voice can take over.
+    if (auto error = source->error(); error && !(cancel && cancel->is_set()))
+        throw std::runtime_error("Audio stream gagal: " + *error);
 }
 
 void EdgeTTSBackend::_play_decoded(AudioDecoder& decoder, const CancelEventPtr& cancel, AudioDevice& device,

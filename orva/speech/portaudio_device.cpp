@@ -39,7 +39,8 @@ class PortAudioDevice final : public AudioDevice {
         // PortAudio has no application name for ALSA; the stream is the program's own.
         if (const PaError error =
                 Pa_OpenStream(&stream_, nullptr, &output, VOICE_SAMPLE_RATE, paFramesPerBufferUnspecified,
-                              paNoFlag, &PortAudioDevice::callback, this);
+                              paClipOff | paDitherOff | paPrimeOutputBuffersUsingStreamCallback,
+                              &PortAudioDevice::callback, this);
             error != paNoError)
             fail("Peranti audio tidak dapat dibuka", error);
     }

@@ -75,3 +75,12 @@ std::optional<StreamingAudioSource::Clock::time_point> StreamingAudioSource::fir
 }
 
 } // namespace orva
+
+namespace orva {
+
+std::optional<std::string> StreamingAudioSource::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+} // namespace orva

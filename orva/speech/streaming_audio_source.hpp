@@ -35,6 +35,8 @@ class StreamingAudioSource {
     void close() { finish(); }
 
     std::optional<Clock::time_point> first_data_at() const;
+    // The producer's failure, once the stream has ended with one.
+    std::optional<std::string> error() const;
 
   private:
     mutable std::mutex mutex_;

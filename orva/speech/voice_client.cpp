@@ -193,11 +193,9 @@ bool run_request(Ws& ws, net::io_context& io, const Origin& origin, const std::s
     websocket::response_type response;
     auto shake = driver.run([&](auto handler) { ws.async_handshake(response, host, target, handler); },
                             connect_deadline);
-    if (shake.first == Stop::None && shake.second) {
-        if (response.result_int() != 0 && response.result_int() != 101) {
-            refused = Refused{response.result_int(), std::string(response[http::field::date])};
-            return true;
-        }
+    if (shake.first == Stop::None && shake.second == websocket::error::upgrade_declined) {
+        refused = Refused{response.result_int(), std::string(response[http::field::date])};
+        return true;
     }
     if (!check(shake, "jabat tangan"))
         return false;
