@@ -11,4 +11,10 @@ ActionsConfig actions_config_from_environment() {
     return config;
 }
 
+std::optional<std::string> voice_url_from_environment() {
+    if (auto url = platform::get_env("ORVA_VOICE_URL"); url && !url->empty())
+        return url;
+    return std::nullopt;
+}
+
 } // namespace orva
