@@ -19,3 +19,13 @@ std::uint64_t current_process_id();
 void terminate_process_group(int leader);
 
 } // namespace orva::platform
+
+#include <functional>
+
+namespace orva::platform {
+
+// Runs `work` with this process's standard error sent to /dev/null, for libraries that print
+// their probing to it (the audio libraries list every device they cannot open).
+void with_standard_error_silenced(const std::function<void()>& work);
+
+} // namespace orva::platform

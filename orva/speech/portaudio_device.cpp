@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "orva/platform/threads.hpp"
 #include "orva/speech/audio_decoder.hpp"
 #include "orva/speech/audio_device.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 PaError initialise_once() {
     static std::once_flag once;
     static PaError result = paNoError;
-    std::call_once(once, [] { result = Pa_Initialize(); });
+    std::call_once(once, [] { platform::with_standard_error_silenced([] { result = Pa_Initialize(); }); });
     return result;
 }
 

@@ -160,6 +160,10 @@ struct LoopbackVoiceServer::Impl {
                         return;
                 }
                 send_binary(std::string_view(mp3).substr(at, std::min(current.chunk_bytes, limit - at)));
+                if (at == 0) {
+                    std::lock_guard lock(mutex);
+                    connections[index].first_audio_sent = std::chrono::steady_clock::now();
+                }
             }
             if (current.behaviour == Behaviour::AudioThenDrop) {
                 socket->shutdown(tcp::socket::shutdown_both, ec);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class LoopbackVoiceServer {
         std::map<std::string, std::string> headers; // names in lower case
         bool upgraded = false;
         std::vector<std::string> messages; // text messages received, in order
+        std::optional<std::chrono::steady_clock::time_point> first_audio_sent;
     };
 
     explicit LoopbackVoiceServer(std::string mp3);

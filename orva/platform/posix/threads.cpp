@@ -1,5 +1,6 @@
 #include "orva/platform/threads.hpp"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -31,6 +32,28 @@ std::uint64_t current_process_id() {
 void terminate_process_group(int leader) {
     if (leader > 0)
         ::kill(-leader, SIGTERM);
+}
+
+void with_standard_error_silenced(const std::function<void()>& work) {
+    const int saved = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0)
+        ::dup2(null, STDERR_FILENO);
+    if (null >= 0)
+        ::close(null);
+    try {
+        work();
+    } catch (...) {
+        if (saved >= 0) {
+            ::dup2(saved, STDERR_FILENO);
+            ::close(saved);
+        }
+        throw;
+    }
+    if (saved >= 0) {
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
 }
 
 } // namespace orva::platform
