@@ -14,6 +14,10 @@
 namespace orva {
 namespace {
 
+// 20 ms a call: the first call asks only for what the first chunk of a stream can fill, so the
+// voice starts without waiting for more of it; the device's buffer still holds 120 ms.
+constexpr unsigned long FRAMES_PER_CALLBACK = VOICE_SAMPLE_RATE / 50;
+
 PaError initialise_once() {
     static std::once_flag once;
     static PaError result = paNoError;
@@ -39,9 +43,8 @@ class PortAudioDevice final : public AudioDevice {
         output.suggestedLatency = std::chrono::duration<double>(settings.buffer).count();
         // PortAudio has no application name for ALSA; the stream is the program's own.
         if (const PaError error =
-                Pa_OpenStream(&stream_, nullptr, &output, VOICE_SAMPLE_RATE, paFramesPerBufferUnspecified,
-                              paClipOff | paDitherOff | paPrimeOutputBuffersUsingStreamCallback,
-                              &PortAudioDevice::callback, this);
+                Pa_OpenStream(&stream_, nullptr, &output, VOICE_SAMPLE_RATE, FRAMES_PER_CALLBACK,
+                              paClipOff | paDitherOff, &PortAudioDevice::callback, this);
             error != paNoError)
             fail("Peranti audio tidak dapat dibuka", error);
     }

@@ -166,6 +166,8 @@ bool run_request(Ws& ws, net::io_context& io, const Origin& origin, const std::s
     if (!check(driver.run([&](auto handler) { lowest.async_connect(endpoints, handler); }, connect_deadline),
                "sambungan"))
         return false;
+    beast::error_code ignored;
+    lowest.socket().set_option(tcp::no_delay(true), ignored);
     if constexpr (!std::is_same_v<typename Ws::next_layer_type, beast::tcp_stream>) {
         // SSL_set_tlsext_host_name without its C cast.
         if (!SSL_ctrl(ws.next_layer().native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME,

@@ -159,11 +159,11 @@ struct LoopbackVoiceServer::Impl {
                     if (stopping_changed.wait_for(lock, current.chunk_interval, [this] { return stopping; }))
                         return;
                 }
-                send_binary(std::string_view(mp3).substr(at, std::min(current.chunk_bytes, limit - at)));
                 if (at == 0) {
                     std::lock_guard lock(mutex);
                     connections[index].first_audio_sent = std::chrono::steady_clock::now();
                 }
+                send_binary(std::string_view(mp3).substr(at, std::min(current.chunk_bytes, limit - at)));
             }
             if (current.behaviour == Behaviour::AudioThenDrop) {
                 socket->shutdown(tcp::socket::shutdown_both, ec);
@@ -195,6 +195,8 @@ LoopbackVoiceServer::LoopbackVoiceServer(std::string mp3)
             impl.acceptor.accept(*socket, ec);
             if (ec || impl.stopped())
                 return;
+            // Each frame goes out as it is written, as the real service streams.
+            socket->set_option(tcp::no_delay(true), ec);
             std::lock_guard lock(impl.mutex);
             impl.sockets.push_back(socket);
             impl.threads.emplace_back([this, socket] { impl_->serve(socket, mp3_); });
