@@ -16,6 +16,7 @@
 #include "orva/core/service_addresses.hpp"
 #include "orva/core/speech_output.hpp"
 #include "orva/platform/environment.hpp"
+#include "orva/text/path.hpp"
 #include "orva/version.hpp"
 
 namespace {
@@ -29,31 +30,31 @@ struct Options {
 
 // One row per option: its name, whether it takes a value, its help line, and what it does.
 struct OptionRow {
-    const char* name;
+    const char *name;
     bool takes_value;
-    const char* help;
-    std::function<void(Options&, const std::string& value)> apply;
+    const char *help;
+    std::function<void(Options &, const std::string &value)> apply;
 };
 
-void usage(std::ostream& out);
+void usage(std::ostream &out);
 
-const std::vector<OptionRow>& option_table() {
+const std::vector<OptionRow> &option_table() {
     static const std::vector<OptionRow> rows = {
         {"--json", false, "baca satu baris, tulis satu objek JSON {\"reply\": ...} setiap baris",
-         [](Options& o, const std::string&) { o.json = true; }},
+         [](Options &o, const std::string &) { o.json = true; }},
         {"--speak", false, "tuturkan setiap jawapan (suara neural, atau suara luar talian)",
-         [](Options& o, const std::string&) { o.speak = true; }},
+         [](Options &o, const std::string &) { o.speak = true; }},
         {"--project-root", true, "folder fail yang dihantar bersama (config/, scripts/)",
-         [](Options& o, const std::string& v) { o.project_root = std::filesystem::path(v); }},
+         [](Options &o, const std::string &v) { o.project_root = orva::text::to_path(v); }},
         {"--data-root", true, "folder data pengguna (database/orva.db, config/settings.json)",
-         [](Options& o, const std::string& v) { o.data_root = std::filesystem::path(v); }},
+         [](Options &o, const std::string &v) { o.data_root = orva::text::to_path(v); }},
         {"--version", false, "papar versi",
-         [](Options&, const std::string&) {
+         [](Options &, const std::string &) {
              std::cout << "orva-cli " << orva::VERSION << "\n";
              std::exit(0);
          }},
         {"--help", false, "papar bantuan ini",
-         [](Options&, const std::string&) {
+         [](Options &, const std::string &) {
              usage(std::cout);
              std::exit(0);
          }},
@@ -61,22 +62,21 @@ const std::vector<OptionRow>& option_table() {
     return rows;
 }
 
-void usage(std::ostream& out) {
+void usage(std::ostream &out) {
     out << "Penggunaan: orva-cli [--json] [--speak] [--project-root FOLDER] [--data-root FOLDER]\n";
-    for (const auto& row : option_table()) {
+    for (const auto &row : option_table()) {
         std::string name = row.name;
         name.resize(18, ' ');
         out << "  " << name << row.help << "\n";
     }
 }
 
-std::optional<Options> parse(int argc, char** argv) {
+std::optional<Options> parse(int argc, char **argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i] == std::string("-h") ? "--help" : argv[i];
-        const auto& rows = option_table();
-        const auto row =
-            std::find_if(rows.begin(), rows.end(), [&](const OptionRow& r) { return arg == r.name; });
+        const auto &rows = option_table();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const OptionRow &r) { return arg == r.name; });
         if (row == rows.end()) {
             std::cerr << "orva-cli: pilihan tidak dikenali: " << arg << "\n";
             usage(std::cerr);
@@ -95,7 +95,7 @@ std::optional<Options> parse(int argc, char** argv) {
     return options;
 }
 
-std::string json_line(const char* key, const std::string& value) {
+std::string json_line(const char *key, const std::string &value) {
     nlohmann::json object;
     object[key] = value;
     return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -103,20 +103,19 @@ std::string json_line(const char* key, const std::string& value) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     auto options = parse(argc, argv);
     if (!options)
         return 2;
 
-    const auto defaults =
-        orva::choose_roots(orva::platform::executable_path(), ORVA_SOURCE_DIR, ORVA_BINARY_DIR);
+    const auto defaults = orva::choose_roots(orva::platform::executable_path(), ORVA_SOURCE_DIR, ORVA_BINARY_DIR);
     const auto project_root = options->project_root.value_or(defaults.project);
     const auto data_root = options->data_root.value_or(options->project_root ? project_root : defaults.data);
 
     std::optional<orva::ORVACore> core;
     try {
         core.emplace(project_root, data_root, orva::actions_config_from_environment());
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         std::cerr << "orva-cli: ORVA tidak dapat dimulakan: " << e.what() << "\n";
         return 1;
     }
@@ -136,7 +135,7 @@ int main(int argc, char** argv) {
         std::optional<std::string> error;
         try {
             reply = core->handle(line);
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             error = std::string("Ralat terkawal: ") + e.what();
         }
         if (speech && !error)

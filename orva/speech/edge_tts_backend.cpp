@@ -64,7 +64,7 @@ std::filesystem::path EdgeTTSBackend::_cache_path(const std::string& text) const
         key += '\0';
     }
     key += text;
-    return cache_dir / (voice_protocol::sha256_hex(key) + ".mp3");
+    return cache_dir / text::to_path(voice_protocol::sha256_hex(key) + ".mp3");
 }
 
 void EdgeTTSBackend::speak(const std::string& text, const CancelEventPtr& cancel) {
@@ -237,8 +237,9 @@ void EdgeTTSBackend::prefetch(const std::vector<std::string>& texts, const Cance
                 continue;
             // Unique to this process and thread, so writers never share a temporary file.
             auto temporary = final_path;
-            temporary.replace_extension("." + std::to_string(platform::current_process_id()) + "-" +
-                                        std::to_string(platform::current_thread_id()) + ".tmp");
+            temporary.replace_extension(text::to_path("." + std::to_string(platform::current_process_id()) +
+                                                      "-" + std::to_string(platform::current_thread_id()) +
+                                                      ".tmp"));
             try {
                 client_.save(request(text), temporary, stop, Clock::now() + options_.prefetch_timeout);
                 std::filesystem::rename(temporary, final_path);

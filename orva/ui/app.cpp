@@ -31,11 +31,11 @@ constexpr int AUDIT_ROWS = 20;
 // The entry's focus changes drive the placeholder.
 class FocusWatcher : public QObject {
   public:
-    FocusWatcher(QObject* parent, std::function<void()> gained, std::function<void()> lost)
+    FocusWatcher(QObject *parent, std::function<void()> gained, std::function<void()> lost)
         : QObject(parent), gained_(std::move(gained)), lost_(std::move(lost)) {}
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::FocusIn)
             gained_();
         else if (event->type() == QEvent::FocusOut)
@@ -48,25 +48,25 @@ class FocusWatcher : public QObject {
     std::function<void()> lost_;
 };
 
+
 // Fills in the real thing for every part a caller left out, except the two that reach the
 // operating system (see desktop_parts).
 AppParts with_defaults(AppParts parts) {
     if (!parts.roots)
         parts.roots = choose_roots(platform::executable_path(), ORVA_SOURCE_DIR, ORVA_BINARY_DIR);
     if (!parts.make_core)
-        parts.make_core = [](const std::filesystem::path& project, const std::filesystem::path& data) {
+        parts.make_core = [](const std::filesystem::path &project, const std::filesystem::path &data) {
             return std::make_shared<ORVACore>(project, data, actions_config_from_environment());
         };
     if (!parts.warm_ai)
-        parts.warm_ai = [](ORVACore&) { return std::string("none"); };
+        parts.warm_ai = [](ORVACore &) { return std::string("none"); };
     if (!parts.make_speech)
-        parts.make_speech = [](ORVACore& core, const Roots& roots) {
+        parts.make_speech = [](ORVACore &core, const Roots &roots) {
             std::shared_ptr<SpeechOutput> output = start_speech(roots.project, core.settings, roots.data);
-            return Speech{[output](const std::string& reply) { output->say(reply); },
-                          [output] { output->close(); }};
+            return Speech{[output](const std::string &reply) { output->say(reply); }, [output] { output->close(); }};
         };
     if (!parts.ai_provider)
-        parts.ai_provider = [](ORVACore&) { return std::string("none"); };
+        parts.ai_provider = [](ORVACore &) { return std::string("none"); };
     return parts;
 }
 
@@ -76,7 +76,7 @@ QString qstring(std::string_view text) {
 
 } // namespace
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent *event) {
     // The shell decides how the window goes away.
     event->ignore();
     if (on_close)
@@ -101,7 +101,7 @@ ORVAApp::ORVAApp(AppParts parts) : parts_(with_defaults(std::move(parts))) {
     speech = parts_.make_speech(*core, *parts_.roots);
     result_queue = std::make_shared<ResultQueue>();
 
-    for (auto* timer : {&poll_timer_, &orb_timer_, &clock_timer_, &telemetry_timer_})
+    for (auto *timer : {&poll_timer_, &orb_timer_, &clock_timer_, &telemetry_timer_})
         timer->setSingleShot(true);
     QObject::connect(&poll_timer_, &QTimer::timeout, [this] { _poll_queue(); });
     QObject::connect(&orb_timer_, &QTimer::timeout, [this] { _animate(); });
@@ -111,8 +111,8 @@ ORVAApp::ORVAApp(AppParts parts) : parts_(with_defaults(std::move(parts))) {
     _build_ui();
     QObject::connect(entry, &QLineEdit::returnPressed, root, [this] { _send(); });
     QObject::connect(send_button, &QPushButton::clicked, root, [this] { _send(); });
-    entry->installEventFilter(new FocusWatcher(
-        entry, [this] { _clear_placeholder(); }, [this] { _restore_placeholder(); }));
+    entry->installEventFilter(
+        new FocusWatcher(entry, [this] { _clear_placeholder(); }, [this] { _restore_placeholder(); }));
     // The window itself takes the first focus, so the placeholder shows until the user
     // clicks into the entry.
     root->setFocusPolicy(Qt::ClickFocus);
@@ -126,7 +126,7 @@ ORVAApp::ORVAApp(AppParts parts) : parts_(with_defaults(std::move(parts))) {
 }
 
 ORVAApp::~ORVAApp() {
-    for (auto* timer : {&poll_timer_, &orb_timer_, &clock_timer_, &telemetry_timer_})
+    for (auto *timer : {&poll_timer_, &orb_timer_, &clock_timer_, &telemetry_timer_})
         timer->stop();
     // Workers still running hold their own references to the core and the queue.
     delete root.data();
@@ -159,14 +159,14 @@ void ORVAApp::_submit_command(std::string_view text) {
     _set_busy(true, QString::fromUtf8(STATUS_PROCESSING));
     try {
         std::thread(&ORVAApp::_process, core, result_queue, parts_.ai_provider, std::string(text)).detach();
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         // No thread, no reply: report it through the queue like any other failure.
         result_queue->put(ResultKind::error, e.what());
     }
 }
 
 void ORVAApp::_process(std::shared_ptr<ORVACore> core, std::shared_ptr<ResultQueue> queue,
-                       std::function<std::string(ORVACore&)> ai_provider, std::string text) {
+                       std::function<std::string(ORVACore &)> ai_provider, std::string text) {
     try {
         auto reply = core->handle(text);
         queue->put(ResultKind::response, std::move(reply));
@@ -186,7 +186,7 @@ void ORVAApp::_check_ai() {
     };
     try {
         std::thread(std::move(start)).detach();
-    } catch (const std::exception&) {
+    } catch (const std::exception &) {
         // Without a thread there is no check; the first reply brings the key instead.
     }
 }
@@ -215,7 +215,7 @@ void ORVAApp::_append_message(std::string_view author, std::string_view text, bo
     append_chat_message(*chat, author, text, critical, QTime::currentTime());
 }
 
-void ORVAApp::_set_busy(bool now_busy, const QString& status) {
+void ORVAApp::_set_busy(bool now_busy, const QString &status) {
     busy = now_busy;
     status_label->setText(status);
     theme::set_text_colour(status_label, QColor(busy ? theme::AMBER : theme::CYAN));
@@ -228,28 +228,20 @@ void ORVAApp::set_badge(std::string_view key) {
     theme::set_colours(ai_badge, QColor(look.colour), QColor(look.background));
 }
 
-void ORVAApp::_quick_command(const QString& command) {
+void ORVAApp::_quick_command(const QString &command) {
     entry->setText(command);
     entry->setFocus();
     if (!command.endsWith(QLatin1Char(' ')))
         _send();
 }
 
-void ORVAApp::_focus_entry() {
-    entry->setFocus();
-}
+void ORVAApp::_focus_entry() { entry->setFocus(); }
 
-void ORVAApp::_show_system_status() {
-    _quick_command(QStringLiteral("status sistem"));
-}
+void ORVAApp::_show_system_status() { _quick_command(QStringLiteral("status sistem")); }
 
-void ORVAApp::_show_help() {
-    _quick_command(QStringLiteral("bantuan"));
-}
+void ORVAApp::_show_help() { _quick_command(QStringLiteral("bantuan")); }
 
-std::string ORVAApp::audit_text() const {
-    return audit_dialog_text(core->db.recent_audit(AUDIT_ROWS));
-}
+std::string ORVAApp::audit_text() const { return audit_dialog_text(core->db.recent_audit(AUDIT_ROWS)); }
 
 void ORVAApp::_show_audit() {
     std::string text;
@@ -261,7 +253,7 @@ void ORVAApp::_show_audit() {
         return;
     }
     // Opened, not executed: the timers and the queue keep running while it is up.
-    auto* box = new QMessageBox(QMessageBox::Information, QString::fromUtf8(AUDIT_TITLE), qstring(text),
+    auto *box = new QMessageBox(QMessageBox::Information, QString::fromUtf8(AUDIT_TITLE), qstring(text),
                                 QMessageBox::Ok, root);
     box->setObjectName(QStringLiteral("audit_dialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -282,7 +274,7 @@ void ORVAApp::_on_close() {
     if (!root || closing_)
         return;
     closing_ = true;
-    for (auto* timer : {&poll_timer_, &orb_timer_, &clock_timer_, &telemetry_timer_})
+    for (auto *timer : {&poll_timer_, &orb_timer_, &clock_timer_, &telemetry_timer_})
         timer->stop();
     speech.close();
     // A worker still waiting on the core is abandoned, not awaited.

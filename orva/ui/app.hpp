@@ -31,12 +31,12 @@ class OrbView;
 // The speech service as the window uses it: hand over every reply shown, close on exit.
 // Both calls return at once.
 struct Speech {
-    std::function<void(const std::string& reply)> say = [](const std::string&) {};
+    std::function<void(const std::string &reply)> say = [](const std::string &) {};
     std::function<void()> close = [] {};
 };
 
-using CoreFactory = std::function<std::shared_ptr<ORVACore>(const std::filesystem::path& project,
-                                                            const std::filesystem::path& data)>;
+using CoreFactory =
+    std::function<std::shared_ptr<ORVACore>(const std::filesystem::path &project, const std::filesystem::path &data)>;
 
 // What the window takes from outside itself. The defaults are the real roots and core; a
 // test replaces what it needs (a slow core, a failing status source). The telemetry source
@@ -49,13 +49,13 @@ struct AppParts {
     CoreFactory make_core;
     // The provider key after warming at start-up, and after each reply. Until the answer
     // engine reports a provider, both are "none", the key of a core without any AI.
-    std::function<std::string(ORVACore&)> warm_ai;
-    std::function<std::string(ORVACore&)> ai_provider;
+    std::function<std::string(ORVACore &)> warm_ai;
+    std::function<std::string(ORVACore &)> ai_provider;
     // The telemetry card's source and the access row's test.
-    std::function<ActionResult(ORVACore&)> system_status;
+    std::function<ActionResult(ORVACore &)> system_status;
     std::function<bool()> is_admin;
     // The speech service, made right after the core; by default the real one.
-    std::function<Speech(ORVACore&, const Roots&)> make_speech;
+    std::function<Speech(ORVACore &, const Roots &)> make_speech;
 };
 
 // The parts of the real program: the defaults above plus the PC actions' system status and
@@ -68,7 +68,7 @@ class MainWindow : public QWidget {
     std::function<void()> on_close;
 
   protected:
-    void closeEvent(QCloseEvent* event) override;
+    void closeEvent(QCloseEvent *event) override;
 };
 
 // The one window: a chat over ORVACore. Typed lines go to the core on a worker thread each;
@@ -78,8 +78,8 @@ class ORVAApp {
   public:
     explicit ORVAApp(AppParts parts = {});
     ~ORVAApp();
-    ORVAApp(const ORVAApp&) = delete;
-    ORVAApp& operator=(const ORVAApp&) = delete;
+    ORVAApp(const ORVAApp &) = delete;
+    ORVAApp &operator=(const ORVAApp &) = delete;
 
     // Shows the window and runs its events until the window has been closed.
     int run();
@@ -89,8 +89,8 @@ class ORVAApp {
     void _submit_command(std::string_view text);
     void _poll_queue();
     void _append_message(std::string_view author, std::string_view text, bool critical = false);
-    void _set_busy(bool busy, const QString& status);
-    void _quick_command(const QString& command);
+    void _set_busy(bool busy, const QString &status);
+    void _quick_command(const QString &command);
     void _focus_entry();
     void _show_system_status();
     void _show_help();
@@ -117,31 +117,31 @@ class ORVAApp {
     bool busy = false;
     double orb_phase = 0.0;
 
-    QTextEdit* chat = nullptr;
-    QLineEdit* entry = nullptr;
-    QPushButton* send_button = nullptr;
-    QLabel* status_label = nullptr;
-    QLabel* ai_badge = nullptr;
-    QLabel* clock_label = nullptr;
-    OrbView* orb = nullptr;
-    QLabel* ram_value = nullptr;
-    QLabel* disk_value = nullptr;
-    QLabel* cpu_value = nullptr;
-    std::array<QPushButton*, 4> nav_buttons{};
-    std::vector<QPushButton*> quick_buttons;
+    QTextEdit *chat = nullptr;
+    QLineEdit *entry = nullptr;
+    QPushButton *send_button = nullptr;
+    QLabel *status_label = nullptr;
+    QLabel *ai_badge = nullptr;
+    QLabel *clock_label = nullptr;
+    OrbView *orb = nullptr;
+    QLabel *ram_value = nullptr;
+    QLabel *disk_value = nullptr;
+    QLabel *cpu_value = nullptr;
+    std::array<QPushButton *, 4> nav_buttons{};
+    std::vector<QPushButton *> quick_buttons;
 
   private:
     // Building the window (layout.cpp).
     void _build_ui();
-    QWidget* _build_sidebar();
-    QWidget* _build_main();
-    QWidget* _build_status_cards();
-    QWidget* _build_composer();
-    QLabel* _metric(QVBoxLayout* card, const QString& label, const QString& initial);
+    QWidget *_build_sidebar();
+    QWidget *_build_main();
+    QWidget *_build_status_cards();
+    QWidget *_build_composer();
+    QLabel *_metric(QVBoxLayout *card, const QString &label, const QString &initial);
 
     // Worker bodies; they touch only what they are given, never the window.
     static void _process(std::shared_ptr<ORVACore> core, std::shared_ptr<ResultQueue> queue,
-                         std::function<std::string(ORVACore&)> ai_provider, std::string text);
+                         std::function<std::string(ORVACore &)> ai_provider, std::string text);
     void _check_ai();
 
     void set_badge(std::string_view key);

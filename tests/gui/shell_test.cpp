@@ -9,18 +9,16 @@
 namespace orva::test {
 namespace {
 
-QColor text_colour(const QWidget* widget) {
-    return widget->palette().color(QPalette::WindowText);
-}
+QColor text_colour(const QWidget *widget) { return widget->palette().color(QPalette::WindowText); }
 
 TEST_F(WindowTest, CreatesTheDataRootWithItsParents) {
     AppParts parts;
     const std::filesystem::path nested = folder.path().toStdString() + "/deep/er/data";
     parts.roots = Roots{folder.path().toStdString() + "/project", nested};
-    parts.make_core = [](const std::filesystem::path& project, const std::filesystem::path& data) {
+    parts.make_core = [](const std::filesystem::path &project, const std::filesystem::path &data) {
         return std::make_shared<ScriptedCore>(project, data);
     };
-    parts.make_speech = [this](ORVACore&, const Roots&) { return recording_speech(); };
+    parts.make_speech = [this](ORVACore &, const Roots &) { return recording_speech(); };
     ORVAApp second(std::move(parts));
     EXPECT_TRUE(std::filesystem::is_directory(nested));
     EXPECT_EQ(second.data_root, nested);
@@ -29,7 +27,7 @@ TEST_F(WindowTest, CreatesTheDataRootWithItsParents) {
 
 TEST_F(WindowTest, LinesThatAreEmptyOrThePlaceholderAreNotSent) {
     const auto before = chat_blocks();
-    for (const QString& text : {QString(), QStringLiteral("   \t "), QString::fromUtf8(PLACEHOLDER)}) {
+    for (const QString &text : {QString(), QStringLiteral("   \t "), QString::fromUtf8(PLACEHOLDER)}) {
         SCOPED_TRACE(text.toStdString());
         type_and_enter(text);
         EXPECT_EQ(app->entry->text(), text);
@@ -54,16 +52,12 @@ TEST_F(WindowTest, TrimmedLineIsShownUnderTheUserAndTheReplyIsShownAndSpoken) {
     ASSERT_GE(blocks.size(), 4u);
     const auto user_header = blocks[blocks.size() - 4];
     EXPECT_EQ(user_header.first, "user");
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ANDA  \u00b7  \\d\\d:\\d\\d$"))
-                    .match(user_header.second)
-                    .hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ANDA  \u00b7  \\d\\d:\\d\\d$")).match(user_header.second).hasMatch())
         << user_header.second.toStdString();
-    EXPECT_EQ(blocks[blocks.size() - 3],
-              std::make_pair(QStringLiteral("body"), QStringLiteral("status sistem")));
+    EXPECT_EQ(blocks[blocks.size() - 3], std::make_pair(QStringLiteral("body"), QStringLiteral("status sistem")));
     EXPECT_EQ(blocks[blocks.size() - 2].first, "orva");
     EXPECT_TRUE(blocks[blocks.size() - 2].second.startsWith(QStringLiteral("ORVA  \u00b7  ")));
-    EXPECT_EQ(blocks.back(),
-              std::make_pair(QStringLiteral("body"), QStringLiteral("Status sistem: RAM 37%")));
+    EXPECT_EQ(blocks.back(), std::make_pair(QStringLiteral("body"), QStringLiteral("Status sistem: RAM 37%")));
     EXPECT_EQ(spoken, std::vector<std::string>{"Status sistem: RAM 37%"});
     EXPECT_EQ(app->status_label->text(), QString::fromUtf8(STATUS_READY));
     EXPECT_EQ(text_colour(app->status_label), QColor("#45e6ff"));
@@ -90,7 +84,7 @@ TEST_F(WindowTest, WhileBusyNothingMoreIsSubmitted) {
 
     // Quick commands and the two navigation commands only replace the entry's text.
     struct Click {
-        QPushButton* button;
+        QPushButton *button;
         QString placed;
     };
     const Click clicks[] = {
@@ -99,7 +93,7 @@ TEST_F(WindowTest, WhileBusyNothingMoreIsSubmitted) {
         {app->nav_buttons[3], QStringLiteral("bantuan")},
         {app->quick_buttons[0], QStringLiteral("buka notepad")},
     };
-    for (const auto& click : clicks) {
+    for (const auto &click : clicks) {
         SCOPED_TRACE(click.button->text().toStdString());
         QTest::mouseClick(click.button, Qt::LeftButton);
         EXPECT_EQ(app->entry->text(), click.placed);
@@ -140,13 +134,12 @@ TEST_F(WindowTest, ConfirmationRequestsAreShownInTheCriticalStyle) {
         QString style;
     };
     const Case cases[] = {
-        {"PENGESAHAN DIPERLUKAN\nTutup aplikasi chrome?\nTaip \u2018sahkan\u2019 untuk teruskan atau "
-         "\u2018batal\u2019.",
+        {"PENGESAHAN DIPERLUKAN\nTutup aplikasi chrome?\nTaip \u2018sahkan\u2019 untuk teruskan atau \u2018batal\u2019.",
          "critical"},
         {"Pengesahan tidak perlu.", "body"},
         {"Baik, tindakan dibatalkan. Tiada perubahan dibuat.", "body"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.reply);
         const auto before = chat_blocks().size();
         core->set_reply(c.reply);
@@ -165,8 +158,7 @@ TEST_F(WindowTest, AFailureIsShownAsAControlledErrorAndTheNextLineGoesThrough) {
     core->set_failure("cakera penuh");
     type_and_enter(QStringLiteral("buat folder Projek"));
     ASSERT_TRUE(wait_until_ready());
-    EXPECT_EQ(last_block(),
-              std::make_pair(QStringLiteral("critical"), QStringLiteral("Ralat terkawal: cakera penuh")));
+    EXPECT_EQ(last_block(), std::make_pair(QStringLiteral("critical"), QStringLiteral("Ralat terkawal: cakera penuh")));
     EXPECT_EQ(app->status_label->text(), QString::fromUtf8(STATUS_ERROR));
     EXPECT_EQ(text_colour(app->status_label), QColor("#45e6ff"));
     EXPECT_TRUE(app->send_button->isEnabled());
@@ -184,7 +176,7 @@ TEST_F(WindowTest, EventsOfOnePollAreHandledInArrivalOrder) {
     // Let the start-up check report first.
     ASSERT_TRUE(QTest::qWaitFor([this] { return app->ai_badge->text() == "  COMMAND MODE  "; }, 5000));
     std::vector<QString> badge_when_spoken;
-    app->speech.say = [&](const std::string&) { badge_when_spoken.push_back(app->ai_badge->text()); };
+    app->speech.say = [&](const std::string &) { badge_when_spoken.push_back(app->ai_badge->text()); };
 
     app->result_queue->put(ResultKind::response, "satu");
     app->result_queue->put(ResultKind::ai_status, "ollama_fallback");
@@ -192,9 +184,8 @@ TEST_F(WindowTest, EventsOfOnePollAreHandledInArrivalOrder) {
     app->result_queue->put(ResultKind::ai_status, "google");
     app->_poll_queue();
 
-    EXPECT_EQ(
-        badge_when_spoken,
-        (std::vector<QString>{"  COMMAND MODE  ", QString::fromUtf8("  GOOGLE LIMIT \u2022 AI LOCAL  ")}));
+    EXPECT_EQ(badge_when_spoken,
+              (std::vector<QString>{"  COMMAND MODE  ", QString::fromUtf8("  GOOGLE LIMIT \u2022 AI LOCAL  ")}));
     EXPECT_EQ(app->ai_badge->text(), "  GOOGLE AI READY  ");
     EXPECT_EQ(last_block(), std::make_pair(QStringLiteral("body"), QStringLiteral("dua")));
     EXPECT_FALSE(app->result_queue->take());
@@ -202,10 +193,10 @@ TEST_F(WindowTest, EventsOfOnePollAreHandledInArrivalOrder) {
 
 TEST_F(WindowTest, TheBadgeShowsEachProviderKey) {
     struct Case {
-        const char* key;
-        const char* text;
-        const char* colour;
-        const char* background;
+        const char *key;
+        const char *text;
+        const char *colour;
+        const char *background;
     };
     const Case cases[] = {
         {"google", "  GOOGLE AI READY  ", "#47f5a6", "#102a25"},
@@ -215,7 +206,7 @@ TEST_F(WindowTest, TheBadgeShowsEachProviderKey) {
         {"none", "  COMMAND MODE  ", "#ffc857", "#2c2717"},
         {"gemini", "  COMMAND MODE  ", "#ffc857", "#2c2717"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
         app->result_queue->put(ResultKind::ai_status, c.key);
         app->_poll_queue();
@@ -228,7 +219,7 @@ TEST_F(WindowTest, TheBadgeShowsEachProviderKey) {
 TEST_F(WindowTest, TheRequestWorkerReportsTheReplyThenTheProviderKey) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return app->ai_badge->text() == "  COMMAND MODE  "; }, 5000));
     std::vector<QString> badge_when_spoken;
-    app->speech.say = [&](const std::string&) { badge_when_spoken.push_back(app->ai_badge->text()); };
+    app->speech.say = [&](const std::string &) { badge_when_spoken.push_back(app->ai_badge->text()); };
     type_and_enter(QStringLiteral("hai orva"));
     ASSERT_TRUE(wait_until_ready());
     EXPECT_EQ(badge_when_spoken, std::vector<QString>{"  COMMAND MODE  "});
@@ -252,14 +243,12 @@ TEST_F(WindowTest, TheAuditDialogListsTheNewestTwentyEntries) {
     EXPECT_EQ(app->audit_text(), "Belum ada tindakan direkodkan.");
 
     for (int i = 1; i <= 25; ++i)
-        core->db.add_audit("action_" + std::to_string(i), i % 2 ? "safe" : "critical", i % 3 != 0,
-                           std::string_view("butiran"));
+        core->db.add_audit("action_" + std::to_string(i), i % 2 ? "safe" : "critical", i % 3 != 0, std::string_view("butiran"));
     const auto text = QString::fromStdString(app->audit_text());
     const auto lines = text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 20);
-    const QRegularExpression line(
-        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d \\| (SAFE|CRITICAL) \\| "
-                       "action_(\\d+) \\| (OK|FAIL)$"));
+    const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d \\| (SAFE|CRITICAL) \\| "
+                                                 "action_(\\d+) \\| (OK|FAIL)$"));
     for (int i = 0; i < 20; ++i) {
         const auto match = line.match(lines[i]);
         ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
@@ -271,7 +260,7 @@ TEST_F(WindowTest, TheAuditDialogListsTheNewestTwentyEntries) {
 
     // The dialog itself does not hold up the window: the test goes on while it is open.
     QTest::mouseClick(app->nav_buttons[2], Qt::LeftButton);
-    auto* dialog = app->root->findChild<QMessageBox*>(QStringLiteral("audit_dialog"));
+    auto *dialog = app->root->findChild<QMessageBox *>(QStringLiteral("audit_dialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "ORVA Audit Log");
     EXPECT_EQ(dialog->text(), text);

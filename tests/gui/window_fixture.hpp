@@ -82,16 +82,16 @@ class WindowTest : public ::testing::Test {
         const std::filesystem::path where = folder.path().toStdString();
         parts.roots = Roots{where / "project", where / "data"};
         std::filesystem::create_directories(where / "project");
-        parts.make_core = [this](const std::filesystem::path& project, const std::filesystem::path& data) {
+        parts.make_core = [this](const std::filesystem::path &project, const std::filesystem::path &data) {
             core = std::make_shared<ScriptedCore>(project, data);
             return core;
         };
         if (!parts.ai_provider)
-            parts.ai_provider = [](ORVACore&) { return std::string("google"); };
+            parts.ai_provider = [](ORVACore &) { return std::string("google"); };
         if (!parts.system_status)
-            parts.system_status = [this](ORVACore&) { return status_source(); };
+            parts.system_status = [this](ORVACore &) { return status_source(); };
         if (!parts.make_speech)
-            parts.make_speech = [this](ORVACore&, const Roots&) { return recording_speech(); };
+            parts.make_speech = [this](ORVACore &, const Roots &) { return recording_speech(); };
         app = std::make_unique<ORVAApp>(std::move(parts));
         app->root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->root));
@@ -101,8 +101,7 @@ class WindowTest : public ::testing::Test {
 
     // Remembers what the window hands to the speech service.
     Speech recording_speech() {
-        return Speech{[this](const std::string& reply) { spoken.push_back(reply); },
-                      [this] { ++speech_closed; }};
+        return Speech{[this](const std::string &reply) { spoken.push_back(reply); }, [this] { ++speech_closed; }};
     }
 
     void TearDown() override {
@@ -111,7 +110,7 @@ class WindowTest : public ::testing::Test {
         app.reset();
     }
 
-    void type_and_enter(const QString& text) {
+    void type_and_enter(const QString &text) {
         app->entry->setFocus();
         app->entry->setText(text);
         QTest::keyClick(app->entry, Qt::Key_Return);
