@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace orva::platform {
@@ -17,12 +18,6 @@ std::uint64_t current_process_id();
 // Asks every process of the group led by `leader` to terminate. Used where another thread owns
 // the Process and waits on it; the owner reaps it.
 void terminate_process_group(int leader);
-
-} // namespace orva::platform
-
-#include <functional>
-
-namespace orva::platform {
 
 // Runs `work` with this process's standard error sent to /dev/null, for libraries that print
 // their probing to it (the audio libraries list every device they cannot open).
