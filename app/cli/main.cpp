@@ -2,65 +2,96 @@
 // Interactive when standard input is a terminal; with --json, one line in, one JSON object out.
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "orva/core/engine.hpp"
-#include "orva/text/path.hpp"
 #include "orva/core/error_text.hpp"
 #include "orva/core/roots.hpp"
 #include "orva/core/service_addresses.hpp"
+#include "orva/core/speech_output.hpp"
 #include "orva/platform/environment.hpp"
+#include "orva/text/path.hpp"
 #include "orva/version.hpp"
 
 namespace {
 
 struct Options {
     bool json = false;
+    bool speak = false;
     std::optional<std::filesystem::path> project_root;
     std::optional<std::filesystem::path> data_root;
 };
 
+// One row per option: its name, whether it takes a value, its help line, and what it does.
+struct OptionRow {
+    const char *name;
+    bool takes_value;
+    const char *help;
+    std::function<void(Options &, const std::string &value)> apply;
+};
+
+void usage(std::ostream &out);
+
+const std::vector<OptionRow> &option_table() {
+    static const std::vector<OptionRow> rows = {
+        {"--json", false, "baca satu baris, tulis satu objek JSON {\"reply\": ...} setiap baris",
+         [](Options &o, const std::string &) { o.json = true; }},
+        {"--speak", false, "tuturkan setiap jawapan (suara neural, atau suara luar talian)",
+         [](Options &o, const std::string &) { o.speak = true; }},
+        {"--project-root", true, "folder fail yang dihantar bersama (config/, scripts/)",
+         [](Options &o, const std::string &v) { o.project_root = orva::text::to_path(v); }},
+        {"--data-root", true, "folder data pengguna (database/orva.db, config/settings.json)",
+         [](Options &o, const std::string &v) { o.data_root = orva::text::to_path(v); }},
+        {"--version", false, "papar versi",
+         [](Options &, const std::string &) {
+             std::cout << "orva-cli " << orva::VERSION << "\n";
+             std::exit(0);
+         }},
+        {"--help", false, "papar bantuan ini",
+         [](Options &, const std::string &) {
+             usage(std::cout);
+             std::exit(0);
+         }},
+    };
+    return rows;
+}
+
 void usage(std::ostream &out) {
-    out << "Penggunaan: orva-cli [--json] [--project-root FOLDER] [--data-root FOLDER]\n"
-           "  --json            baca satu baris, tulis satu objek JSON {\"reply\": ...} setiap baris\n"
-           "  --project-root    folder fail yang dihantar bersama (config/, scripts/)\n"
-           "  --data-root       folder data pengguna (database/orva.db, config/settings.json)\n"
-           "  --version         papar versi\n";
+    out << "Penggunaan: orva-cli [--json] [--speak] [--project-root FOLDER] [--data-root FOLDER]\n";
+    for (const auto &row : option_table()) {
+        std::string name = row.name;
+        name.resize(18, ' ');
+        out << "  " << name << row.help << "\n";
+    }
 }
 
 std::optional<Options> parse(int argc, char **argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= argc)
-                return std::nullopt;
-            return std::string(argv[++i]);
-        };
-        if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--project-root" || arg == "--data-root") {
-            auto v = value();
-            if (!v) {
-                std::cerr << "orva-cli: " << arg << " memerlukan nama folder\n";
-                return std::nullopt;
-            }
-            (arg == "--project-root" ? options.project_root : options.data_root) = orva::text::to_path(*v);
-        } else if (arg == "--version") {
-            std::cout << "orva-cli " << orva::VERSION << "\n";
-            std::exit(0);
-        } else if (arg == "--help" || arg == "-h") {
-            usage(std::cout);
-            std::exit(0);
-        } else {
+        const std::string arg = argv[i] == std::string("-h") ? "--help" : argv[i];
+        const auto &rows = option_table();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const OptionRow &r) { return arg == r.name; });
+        if (row == rows.end()) {
             std::cerr << "orva-cli: pilihan tidak dikenali: " << arg << "\n";
             usage(std::cerr);
             return std::nullopt;
         }
+        std::string value;
+        if (row->takes_value) {
+            if (i + 1 >= argc) {
+                std::cerr << "orva-cli: " << arg << " memerlukan nama folder\n";
+                return std::nullopt;
+            }
+            value = argv[++i];
+        }
+        row->apply(options, value);
     }
     return options;
 }
@@ -98,6 +129,11 @@ int main(int argc, char **argv) {
         return 1;
     }
 
+    // Without --speak there is no speech service at all: no prefetch, no connection, no sound.
+    std::shared_ptr<orva::SpeechOutput> speech;
+    if (options->speak)
+        speech = orva::start_speech(project_root, core->settings, data_root);
+
     const bool interactive = !options->json && isatty(STDIN_FILENO);
     if (interactive)
         std::cout << "ORVA " << orva::VERSION << " \u2014 taip arahan atau soalan; Ctrl+D untuk keluar.\n> "
@@ -111,6 +147,8 @@ int main(int argc, char **argv) {
         } catch (const std::exception &e) {
             error = std::string(orva::CONTROLLED_ERROR_PREFIX) + e.what();
         }
+        if (speech && !error)
+            speech->say(reply);
         if (options->json) {
             std::cout << (error ? json_line("error", *error) : json_line("reply", reply)) << std::endl;
         } else {
@@ -118,6 +156,11 @@ int main(int argc, char **argv) {
             if (interactive)
                 std::cout << "> " << std::flush;
         }
+    }
+    if (speech) {
+        // Let the last reply be heard, but never hang on a voice.
+        speech->wait_idle(std::chrono::seconds(30));
+        speech->close();
     }
     return 0;
 }

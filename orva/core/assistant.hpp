@@ -6,6 +6,7 @@
 
 #include "orva/actions/action_result.hpp"
 #include "orva/core/audit.hpp"
+#include "orva/core/settings.hpp"
 
 namespace orva {
 
@@ -26,6 +27,8 @@ class Assistant {
     // making sure the local model is ready.
     virtual std::string ai_provider() = 0;
     virtual std::string warm_ai() = 0;
+    // The merged settings, for the parts a front end starts beside the engine (the voice).
+    virtual Settings current_settings() const = 0;
 };
 
 } // namespace orva

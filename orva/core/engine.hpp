@@ -63,6 +63,7 @@ class ORVACore : public Assistant {
     // No language model is wired in yet: the engine answers from its own sources.
     std::string ai_provider() override { return "none"; }
     std::string warm_ai() override { return "none"; }
+    Settings current_settings() const override { return settings; }
 
     // Run at once and audit; ask for confirmation; ask for confirmation of shell text.
     std::string _run(std::string_view name, std::string_view risk, const std::function<ActionResult()> &callback);

@@ -25,4 +25,10 @@ ServiceAddresses service_addresses_from_environment() {
     return addresses;
 }
 
+std::optional<std::string> voice_url_from_environment() {
+    if (auto url = platform::get_env("ORVA_VOICE_URL"); url && !url->empty())
+        return url;
+    return std::nullopt;
+}
+
 } // namespace orva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "orva/actions/windows_actions.hpp"
@@ -19,5 +20,7 @@ struct ServiceAddresses {
 // mirrors); each holds an origin that replaces the public service's scheme, host and port.
 // An unset or empty variable keeps the public address. Both front ends read them.
 ServiceAddresses service_addresses_from_environment();
+// ORVA_VOICE_URL: the online voice's origin (wss://host:port, or ws://host:port on loopback).
+std::optional<std::string> voice_url_from_environment();
 
 } // namespace orva

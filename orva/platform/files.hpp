@@ -34,3 +34,12 @@ enum class WalkEnd { Finished, Stopped, Failed };
 WalkEnd walk_tree(const std::filesystem::path &root, const std::function<WalkStep(const WalkEntry &)> &visit);
 
 } // namespace orva::platform
+
+namespace orva::platform {
+
+// Creates a new empty file in the system's temporary folder whose name is `prefix`, random
+// characters and `suffix`, and returns its path; absent (and *error) when it cannot.
+std::optional<std::filesystem::path> create_temp_file(std::string_view prefix, std::string_view suffix,
+                                                      std::string *error = nullptr);
+
+} // namespace orva::platform

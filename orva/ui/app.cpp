@@ -15,6 +15,7 @@
 #include "orva/core/engine.hpp"
 #include "orva/core/error_text.hpp"
 #include "orva/core/service_addresses.hpp"
+#include "orva/core/speech_output.hpp"
 #include "orva/platform/environment.hpp"
 #include "orva/ui/audit_text.hpp"
 #include "orva/ui/chat_log.hpp"
@@ -60,6 +61,11 @@ AppParts with_defaults(AppParts parts) {
         };
     if (!parts.warm_ai)
         parts.warm_ai = [](Assistant &core) { return core.warm_ai(); };
+    if (!parts.make_speech)
+        parts.make_speech = [](Assistant &core, const Roots &roots) {
+            std::shared_ptr<SpeechOutput> output = start_speech(roots.project, core.current_settings(), roots.data);
+            return Speech{[output](const std::string &reply) { output->say(reply); }, [output] { output->close(); }};
+        };
     if (!parts.ai_provider)
         parts.ai_provider = [](Assistant &core) { return core.ai_provider(); };
     return parts;
@@ -93,6 +99,7 @@ ORVAApp::ORVAApp(AppParts parts) : parts_(with_defaults(std::move(parts))) {
     std::filesystem::create_directories(data_root);
 
     core = parts_.make_core(project_root, data_root);
+    speech = parts_.make_speech(*core, *parts_.roots);
     result_queue = std::make_shared<ResultQueue>();
 
     for (auto *timer : {&poll_timer_, &orb_timer_, &clock_timer_, &telemetry_timer_})

@@ -29,6 +29,13 @@ namespace orva {
 
 class OrbView;
 
+// The speech service as the window uses it: hand over every reply shown, close on exit.
+// Both calls return at once.
+struct Speech {
+    std::function<void(const std::string &reply)> say = [](const std::string &) {};
+    std::function<void()> close = [] {};
+};
+
 using CoreFactory =
     std::function<std::shared_ptr<Assistant>(const std::filesystem::path &project, const std::filesystem::path &data)>;
 
@@ -48,18 +55,13 @@ struct AppParts {
     // The telemetry card's source and the access row's test.
     std::function<ActionResult(Assistant &)> system_status;
     std::function<bool()> is_admin;
+    // The speech service, made right after the core; by default the real one.
+    std::function<Speech(Assistant &, const Roots &)> make_speech;
 };
 
 // The parts of the real program: the defaults above plus the PC actions' system status and
 // access test.
 AppParts desktop_parts();
-
-// The speech service as the window uses it: hand over every reply shown, close on exit.
-// Both calls return at once.
-struct Speech {
-    std::function<void(const std::string &reply)> say = [](const std::string &) {};
-    std::function<void()> close = [] {};
-};
 
 // The top-level window; its close request goes to the shell instead of closing at once.
 class MainWindow : public QWidget {

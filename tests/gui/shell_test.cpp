@@ -18,6 +18,7 @@ TEST_F(WindowTest, CreatesTheDataRootWithItsParents) {
     parts.make_core = [](const std::filesystem::path &project, const std::filesystem::path &data) {
         return std::make_shared<ScriptedCore>(project, data);
     };
+    parts.make_speech = [this](Assistant &, const Roots &) { return recording_speech(); };
     ORVAApp second(std::move(parts));
     EXPECT_TRUE(std::filesystem::is_directory(nested));
     EXPECT_EQ(second.data_root, nested);

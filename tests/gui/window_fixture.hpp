@@ -91,13 +91,18 @@ class WindowTest : public ::testing::Test {
             parts.ai_provider = [](Assistant &) { return std::string("google"); };
         if (!parts.system_status)
             parts.system_status = [this](Assistant &) { return status_source(); };
+        if (!parts.make_speech)
+            parts.make_speech = [this](Assistant &, const Roots &) { return recording_speech(); };
         app = std::make_unique<ORVAApp>(std::move(parts));
-        app->speech.say = [this](const std::string &reply) { spoken.push_back(reply); };
-        app->speech.close = [this] { ++speech_closed; };
         app->root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->root));
         app->root->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(app->root));
+    }
+
+    // Remembers what the window hands to the speech service.
+    Speech recording_speech() {
+        return Speech{[this](const std::string &reply) { spoken.push_back(reply); }, [this] { ++speech_closed; }};
     }
 
     void TearDown() override {

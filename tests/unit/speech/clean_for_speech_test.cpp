@@ -15,7 +15,9 @@ struct Case {
     std::size_t max_chars = orva::DEFAULT_SPEECH_MAX_CHARS;
 };
 
-std::ostream &operator<<(std::ostream &out, const Case &c) { return out << c.input << " [" << c.max_chars << "]"; }
+std::ostream& operator<<(std::ostream& out, const Case& c) {
+    return out << c.input << " [" << c.max_chars << "]";
+}
 
 class CleanForSpeech : public testing::TestWithParam<Case> {};
 
@@ -25,7 +27,8 @@ TEST_P(CleanForSpeech, PreparesTheTextForAVoice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, CleanForSpeech,
-    testing::Values(Case{"Harga emas naik.\n\nSumber: Contoh\nhttps://contoh.my/emas?id=1", "Harga emas naik"},
+    testing::Values(Case{"Harga emas naik.\n\nSumber: Contoh\nhttps://contoh.my/emas?id=1",
+                         "Harga emas naik"},
                     Case{"Jawapan ringkas.\nSUMBER : Ensiklopedia", "Jawapan ringkas"},
                     Case{"Harga xauusd hari ini **tinggi**.", "Harga X A U U S D hari ini tinggi"},
                     Case{"Langkah\n1. Buka fail\n2) Simpan\n- Tutup", "Langkah. Buka fail. Simpan. Tutup"},

@@ -1,0 +1,135 @@
+// Start-up and stop of the neural voice's playback, on the real decoder and PortAudio device
+// (ALSA's `file` device writing to /dev/null, set up in a temporary HOME).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+
+#include "orva/speech/edge_tts_backend.hpp"
+#include "tests/support/loopback_voice.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+using namespace orva;
+using SteadyClock = std::chrono::steady_clock;
+
+const std::string REPLY = "Sama-sama. Jika ada apa-apa lagi, terus beritahu saya";
+
+// The real default output, noting when the first frame is handed over and when it stopped.
+struct Timings {
+    std::atomic<SteadyClock::time_point> first_frame{};
+    std::atomic<SteadyClock::time_point> stopped{};
+    std::function<void()> on_first_frame;
+};
+
+class TimedDevice final : public AudioDevice {
+  public:
+    TimedDevice(std::unique_ptr<AudioDevice> real, Timings& timings)
+        : real_(std::move(real)), timings_(timings) {}
+    void start(FramePuller puller) override {
+        real_->start(
+            [this, puller = std::move(puller), seen = false](std::int16_t* out, std::size_t n) mutable {
+                const auto filled = puller(out, n);
+                if (filled > 0 && !seen) {
+                    seen = true;
+                    timings_.first_frame = SteadyClock::now();
+                    if (timings_.on_first_frame)
+                        timings_.on_first_frame();
+                }
+                return filled;
+            });
+    }
+    void stop() override {
+        real_->stop();
+        timings_.stopped = SteadyClock::now();
+    }
+    void abort() override {
+        real_->abort();
+        timings_.stopped = SteadyClock::now();
+    }
+
+  private:
+    std::unique_ptr<AudioDevice> real_;
+    Timings& timings_;
+};
+
+struct World {
+    test::TempDir home;
+    test::TempDir cache;
+    World() {
+        std::ofstream(home / ".asoundrc") << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file "
+                                             "\"/dev/null\"\n  format \"raw\"\n}\n";
+        ::setenv("HOME", home.path().c_str(), 1);
+    }
+    EdgeTTSBackend backend(Timings& timings, const std::string& url = "ws://127.0.0.1:1") {
+        EdgeVoiceOptions options;
+        options.client.url = url;
+        options.open_device =
+            [&timings](const AudioDeviceSettings& settings) -> std::unique_ptr<AudioDevice> {
+            return std::make_unique<TimedDevice>(open_default_output(settings), timings);
+        };
+        return EdgeTTSBackend(home.path(), cache.path(), "ms-MY-OsmanNeural", "-3%", "+0%", "-10Hz", options);
+    }
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+void seconds(benchmark::State& state, SteadyClock::duration d) {
+    state.SetIterationTime(std::chrono::duration<double>(d).count());
+}
+
+// A cached reply: from speak until the first decoded frame is handed to the device.
+void BM_CachedReplyToFirstFrame(benchmark::State& state) {
+    Timings timings;
+    auto voice = world().backend(timings);
+    test::write_file(voice._cache_path(REPLY), test::speech_mp3(REPLY));
+    for (auto _ : state) {
+        auto cancel = std::make_shared<CancelEvent>();
+        timings.on_first_frame = [cancel] { cancel->set(); };
+        const auto start = SteadyClock::now();
+        voice.speak(REPLY, cancel);
+        seconds(state, timings.first_frame.load() - start);
+    }
+}
+BENCHMARK(BM_CachedReplyToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A streamed reply: from the server sending the first audio chunk until its first frame reaches
+// the device.
+void BM_FirstChunkToFirstFrame(benchmark::State& state) {
+    test::LoopbackVoiceServer server(test::speech_mp3(REPLY));
+    Timings timings;
+    auto voice = world().backend(timings, server.url());
+    for (auto _ : state) {
+        auto cancel = std::make_shared<CancelEvent>();
+        timings.on_first_frame = [cancel] { cancel->set(); };
+        voice.speak(REPLY + " " + std::to_string(state.iterations()), cancel);
+        seconds(state, timings.first_frame.load() - *server.connections().back().first_audio_sent);
+    }
+}
+BENCHMARK(BM_FirstChunkToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// From setting the cancel event during playback (as the first frame is handed over) until the
+// device has stopped.
+void BM_CancelToDeviceStopped(benchmark::State& state) {
+    Timings timings;
+    auto voice = world().backend(timings);
+    test::write_file(voice._cache_path(REPLY), test::speech_mp3(REPLY));
+    for (auto _ : state) {
+        auto cancel = std::make_shared<CancelEvent>();
+        std::atomic<SteadyClock::time_point> cancelled_at{};
+        timings.on_first_frame = [&cancelled_at, cancel] {
+            cancelled_at = SteadyClock::now();
+            cancel->set();
+        };
+        voice.speak(REPLY, cancel);
+        seconds(state, timings.stopped.load() - cancelled_at.load());
+    }
+}
+BENCHMARK(BM_CancelToDeviceStopped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+} // namespace

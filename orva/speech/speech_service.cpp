@@ -1,0 +1,214 @@
+#include "orva/speech/speech_service.hpp"
+
+#include <cmath>
+
+#include "orva/platform/threads.hpp"
+#include "orva/speech/clean_for_speech.hpp"
+#include "orva/speech/windows_sapi_backend.hpp"
+
+namespace orva {
+namespace {
+
+// Settings arrive from JSON files; a value of the wrong kind counts as missing.
+bool setting_bool(const nlohmann::ordered_json& settings, const char* key, bool fallback) {
+    auto it = settings.find(key);
+    return it != settings.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+long long setting_int(const nlohmann::ordered_json& settings, const char* key, long long fallback) {
+    auto it = settings.find(key);
+    if (it == settings.end())
+        return fallback;
+    if (it->is_number_integer())
+        return it->get<long long>();
+    if (it->is_number_float() && std::isfinite(it->get<double>()))
+        return static_cast<long long>(it->get<double>());
+    return fallback;
+}
+
+std::string setting_text(const nlohmann::ordered_json& settings, const char* key, const char* fallback) {
+    auto it = settings.find(key);
+    if (it == settings.end() || it->is_null())
+        return fallback;
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// The fixed social replies that are cached at start, so they later play without the network.
+constexpr const char* PREFETCHED_REPLIES[] = {
+    "Hai! Saya sedia membantu. Apa yang anda perlukan?",
+    "Waalaikumsalam warahmatullahi wabarakatuh.",
+    "Saya baik dan sedia membantu. Awak pula macam mana?",
+    "Sama-sama. Jika ada apa-apa lagi, terus beritahu saya.",
+    "Saya faham awak kecewa. Jawapan saya tadi memang salah faham. Beritahu arahan sekali lagi dan saya akan "
+    "jawab secara terus.",
+};
+
+} // namespace
+
+SpeechService::SpeechService(const std::filesystem::path& project_root,
+                             const nlohmann::ordered_json& settings,
+                             const std::optional<std::filesystem::path>& data_root,
+                             std::shared_ptr<SpeechBackend> primary, std::shared_ptr<SpeechBackend> fallback,
+                             EdgeVoiceOptions voice) {
+    enabled_ = setting_bool(settings, "speak_responses", true);
+    const auto max_chars =
+        setting_int(settings, "tts_max_chars", static_cast<long long>(DEFAULT_SPEECH_MAX_CHARS));
+    max_chars_ = max_chars > 0 ? static_cast<std::size_t>(max_chars) : 0;
+
+    std::shared_ptr<EdgeTTSBackend> neural;
+    if (primary) {
+        primary_ = std::move(primary);
+    } else {
+        neural = std::make_shared<EdgeTTSBackend>(
+            project_root, data_root.value_or(project_root) / "database" / "voice_cache",
+            setting_text(settings, "tts_voice", "ms-MY-OsmanNeural"),
+            setting_text(settings, "tts_rate", "-3%"), setting_text(settings, "tts_volume", "+0%"),
+            setting_text(settings, "tts_pitch", "-10Hz"), std::move(voice));
+        primary_ = neural;
+    }
+    fallback_ =
+        fallback ? std::move(fallback)
+                 : std::make_shared<WindowsSAPIBackend>(project_root, setting_int(settings, "sapi_rate", 0));
+
+    worker_ = std::jthread([this] {
+        platform::set_current_thread_name("orva-speech");
+        _run();
+    });
+    if (neural && neural->available()) {
+        std::vector<std::string> texts;
+        for (const char* reply : PREFETCHED_REPLIES)
+            texts.push_back(clean_for_speech(reply, max_chars_));
+        prefetch_worker_ = std::jthread([neural, texts = std::move(texts), closing = closing_] {
+            platform::set_current_thread_name("orva-voice-prefetch");
+            neural->prefetch(texts, closing.get());
+        });
+    }
+}
+
+SpeechService::~SpeechService() {
+    close();
+    // The jthreads join here; the cancel has already told both to stop.
+}
+
+void SpeechService::say(const std::string& text) {
+    if (!enabled_)
+        return;
+    {
+        std::lock_guard lock(queue_mutex_);
+        if (closed_)
+            return;
+    }
+    auto prepared = clean_for_speech(text, max_chars_);
+    if (prepared.empty())
+        return;
+    std::lock_guard control(control_lock_);
+    active_cancel_->set();
+    active_cancel_ = std::make_shared<CancelEvent>();
+    std::lock_guard lock(queue_mutex_);
+    if (closed_)
+        return;
+    jobs_.clear();
+    jobs_.push_back(Job{std::move(prepared), active_cancel_});
+    queue_changed_.notify_all();
+}
+
+void SpeechService::close() {
+    {
+        std::lock_guard lock(queue_mutex_);
+        if (closed_)
+            return;
+        closed_ = true;
+    }
+    closing_->set();
+    {
+        // Taken briefly, so the cancel event cannot be swapped under us by a say on another thread.
+        std::lock_guard control(control_lock_);
+        active_cancel_->set();
+    }
+    std::lock_guard lock(queue_mutex_);
+    jobs_.push_back(Job{});
+    queue_changed_.notify_all();
+}
+
+bool SpeechService::speaking() const {
+    std::lock_guard lock(queue_mutex_);
+    if (speaking_)
+        return true;
+    for (const auto& job : jobs_)
+        if (job.cancel)
+            return true;
+    return false;
+}
+
+bool SpeechService::wait_idle(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(queue_mutex_);
+    return queue_changed_.wait_for(lock, limit, [this] {
+        if (speaking_)
+            return false;
+        for (const auto& job : jobs_)
+            if (job.cancel)
+                return false;
+        return true;
+    });
+}
+
+std::string SpeechService::last_backend() const {
+    std::lock_guard lock(status_mutex_);
+    return last_backend_;
+}
+
+std::string SpeechService::last_error() const {
+    std::lock_guard lock(status_mutex_);
+    return last_error_;
+}
+
+void SpeechService::_run() {
+    while (true) {
+        Job job;
+        {
+            std::unique_lock lock(queue_mutex_);
+            queue_changed_.wait(lock, [this] { return !jobs_.empty(); });
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            if (!job.cancel)
+                return;
+            speaking_ = true;
+        }
+        _speak_with_fallback(job.text, job.cancel);
+        std::lock_guard lock(queue_mutex_);
+        speaking_ = false;
+        queue_changed_.notify_all();
+        if (closed_)
+            return;
+    }
+}
+
+void SpeechService::_speak_with_fallback(const std::string& text, const CancelEventPtr& cancel) {
+    std::string errors;
+    auto add = [&errors](const std::string& entry) { errors += (errors.empty() ? "" : "; ") + entry; };
+    for (const auto* backend : {&primary_, &fallback_}) {
+        if (cancel->is_set())
+            return;
+        const auto name = (*backend)->name();
+        try {
+            if (!(*backend)->available()) {
+                add(name + ": tidak tersedia");
+                continue;
+            }
+            (*backend)->speak(text, cancel);
+            std::lock_guard lock(status_mutex_);
+            last_backend_ = name;
+            last_error_.clear();
+            return;
+        } catch (const std::exception& e) {
+            add(name + ": " + e.what());
+        } catch (...) {
+            add(name + ": ralat tidak diketahui");
+        }
+    }
+    std::lock_guard lock(status_mutex_);
+    last_backend_ = "none";
+    last_error_ = errors;
+}
+
+} // namespace orva

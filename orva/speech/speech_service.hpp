@@ -1,0 +1,91 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "orva/speech/cancel_event.hpp"
+#include "orva/speech/edge_tts_backend.hpp"
+#include "orva/speech/speech_backend.hpp"
+
+namespace orva {
+
+// Speaks the replies of the program on a thread of its own, so the window thread never waits
+// for a voice. Every `say` stops what is being said and replaces whatever still waits; the
+// neural voice is tried first and the offline voice takes over when it cannot speak. Failures
+// are kept in last_error and never thrown.
+class SpeechService {
+  public:
+    // `settings` is the settings map of the program (missing or unusable keys take their
+    // defaults); a given `primary` or `fallback` replaces the default voice. `voice` carries the
+    // neural voice's address and time limits.
+    SpeechService(const std::filesystem::path& project_root, const nlohmann::ordered_json& settings,
+                  const std::optional<std::filesystem::path>& data_root = std::nullopt,
+                  std::shared_ptr<SpeechBackend> primary = nullptr,
+                  std::shared_ptr<SpeechBackend> fallback = nullptr, EdgeVoiceOptions voice = {});
+    // Closes, then waits for the threads; the cancel makes that quick.
+    ~SpeechService();
+    SpeechService(const SpeechService&) = delete;
+    SpeechService& operator=(const SpeechService&) = delete;
+
+    // Both return at once and do no input or output.
+    void say(const std::string& text);
+    void close();
+
+    // A job is being spoken or waits in the queue.
+    bool speaking() const;
+    // Waits until nothing is spoken or waiting, at most `limit`; true when that happened.
+    bool wait_idle(std::chrono::milliseconds limit) const;
+
+    std::string last_backend() const;
+    std::string last_error() const;
+
+    bool enabled() const { return enabled_; }
+    std::size_t max_chars() const { return max_chars_; }
+    const std::shared_ptr<SpeechBackend>& primary() const { return primary_; }
+    const std::shared_ptr<SpeechBackend>& fallback() const { return fallback_; }
+    // Whether the cache-filling thread was started.
+    bool prefetch_started() const { return prefetch_worker_.joinable(); }
+
+    void _speak_with_fallback(const std::string& text, const CancelEventPtr& cancel);
+
+  private:
+    struct Job {
+        std::string text;
+        CancelEventPtr cancel; // empty: the end marker
+    };
+    void _run();
+
+    bool enabled_ = true;
+    std::size_t max_chars_ = 2200;
+    std::shared_ptr<SpeechBackend> primary_;
+    std::shared_ptr<SpeechBackend> fallback_;
+
+    mutable std::mutex status_mutex_;
+    std::string last_backend_ = "none";
+    std::string last_error_;
+
+    mutable std::mutex queue_mutex_;
+    mutable std::condition_variable queue_changed_;
+    std::deque<Job> jobs_;
+    bool speaking_ = false;
+    bool closed_ = false;
+
+    std::mutex control_lock_;
+    CancelEventPtr active_cancel_ = std::make_shared<CancelEvent>();
+    // Set by close, so a prefetch waiting on the network gives up.
+    CancelEventPtr closing_ = std::make_shared<CancelEvent>();
+
+    std::jthread worker_;
+    std::jthread prefetch_worker_;
+};
+
+} // namespace orva

@@ -1,0 +1,49 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "orva/platform/process.hpp"
+#include "tests/integration/speech/voice_environment.hpp"
+#include "tests/support/loopback_voice.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace orva {
+namespace {
+
+using namespace std::chrono_literals;
+
+// orva-cli against the loopback voice: --speak speaks each reply, and without it nothing is
+// contacted at all.
+TEST(CliSpeak, SpeaksRepliesOnlyWhenAsked) {
+    auto& world = test::VoiceWorld::get();
+    test::LoopbackVoiceServer server(test::speech_mp3("Hai! Saya sedia membantu."));
+    ::setenv("ORVA_VOICE_URL", server.url().c_str(), 1);
+    test::TempDir data;
+    const auto input = data / "input.txt";
+    std::ofstream(input) << "hai\n";
+    auto run = [&](bool speak) {
+        std::vector<std::string> argv{
+            "/bin/sh",     "-c",          "exec \"$0\" \"$@\" < \"" + input.string() + "\"",
+            ORVA_CLI_PATH, "--data-root", data.path().string()};
+        if (speak)
+            argv.push_back("--speak");
+        return platform::run(argv, 60s);
+    };
+
+    const auto silent = run(false);
+    ASSERT_TRUE(silent.ok()) << silent.err;
+    EXPECT_TRUE(server.connections().empty());
+    EXPECT_TRUE(world.played().empty());
+
+    const auto spoken = run(true);
+    ASSERT_TRUE(spoken.ok()) << spoken.err;
+    EXPECT_THAT(spoken.out, ::testing::HasSubstr("Hai! Saya sedia membantu."));
+    EXPECT_FALSE(server.connections().empty());
+    EXPECT_GT(world.played().size(), test::reference_pcm(server.mp3()).size() / 2);
+    ::unsetenv("ORVA_VOICE_URL");
+}
+
+} // namespace
+} // namespace orva

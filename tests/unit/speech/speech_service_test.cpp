@@ -1,0 +1,200 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "orva/platform/threads.hpp"
+#include "orva/speech/speech_service.hpp"
+#include "orva/speech/windows_sapi_backend.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace orva {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+
+// A voice that "speaks" for `duration` (or until cancelled) and records what it was given.
+class ScriptedVoice final : public SpeechBackend {
+  public:
+    ScriptedVoice(std::string name, std::chrono::milliseconds duration = 0ms)
+        : name_(std::move(name)), duration_(duration) {}
+
+    std::string name() const override { return name_; }
+    bool available() override {
+        if (available_error)
+            throw std::runtime_error("probe failed");
+        return is_available.load();
+    }
+    void speak(const std::string& text, const CancelEventPtr& cancel) override {
+        char buffer[64];
+        {
+            std::lock_guard lock(mutex_);
+            started_.push_back(text);
+            thread_ = std::string(platform::current_thread_name(buffer));
+        }
+        const bool cancelled = cancel->wait_for(duration_);
+        if (cancelled)
+            std::this_thread::sleep_for(linger);
+        std::lock_guard lock(mutex_);
+        (cancelled ? cancelled_ : finished_).push_back(text);
+        if (failure && !cancelled)
+            throw std::runtime_error(*failure);
+    }
+
+    std::vector<std::string> started() const { return locked(started_); }
+    std::vector<std::string> finished() const { return locked(finished_); }
+    std::vector<std::string> cancelled() const { return locked(cancelled_); }
+    std::string thread() const {
+        std::lock_guard lock(mutex_);
+        return thread_;
+    }
+
+    std::atomic<bool> is_available{true};
+    bool available_error = false;
+    // How long a cancelled speak takes to return.
+    std::chrono::milliseconds linger{0};
+    std::optional<std::string> failure;
+
+  private:
+    std::vector<std::string> locked(const std::vector<std::string>& v) const {
+        std::lock_guard lock(mutex_);
+        return v;
+    }
+    std::string name_;
+    std::chrono::milliseconds duration_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> started_, finished_, cancelled_;
+    std::string thread_;
+};
+
+struct ServiceFixture : ::testing::Test {
+    test::TempDir project;
+    std::shared_ptr<ScriptedVoice> neural = std::make_shared<ScriptedVoice>("edge-neural", 30ms);
+    std::shared_ptr<ScriptedVoice> offline = std::make_shared<ScriptedVoice>("windows-sapi", 30ms);
+
+    std::unique_ptr<SpeechService>
+    service(nlohmann::ordered_json settings = nlohmann::ordered_json::object()) {
+        return std::make_unique<SpeechService>(project.path(), settings, std::nullopt, neural, offline);
+    }
+};
+
+TEST_F(ServiceFixture, SpeaksThePreparedReplyOnItsOwnThread) {
+    auto speech = service();
+    EXPECT_FALSE(speech->prefetch_started());
+    speech->say("Selamat pagi.\n\nSumber: Wikipedia\nhttps://ms.wikipedia.org/wiki/Pagi");
+    ASSERT_TRUE(speech->wait_idle(5s));
+    EXPECT_THAT(neural->finished(), ElementsAre("Selamat pagi"));
+    EXPECT_EQ(neural->thread(), "orva-speech");
+    EXPECT_EQ(speech->last_backend(), "edge-neural");
+    EXPECT_EQ(speech->last_error(), "");
+}
+
+TEST_F(ServiceFixture, ANewReplyStopsTheCurrentOneAndReplacesTheWaitingOne) {
+    neural = std::make_shared<ScriptedVoice>("edge-neural", 10s);
+    // "Dua" must still be waiting when "Tiga" arrives.
+    neural->linger = 300ms;
+    auto speech = service();
+    speech->say("Satu");
+    while (neural->started().empty())
+        std::this_thread::yield();
+    speech->say("Dua");
+    speech->say("Tiga");
+    // A reply that prepares to nothing interrupts nothing.
+    speech->say("https://contoh.com");
+    EXPECT_TRUE(speech->speaking());
+    while (neural->started().size() < 2)
+        std::this_thread::yield();
+    EXPECT_THAT(neural->cancelled(), ElementsAre("Satu"));
+    EXPECT_THAT(neural->started(), ElementsAre("Satu", "Tiga"));
+    EXPECT_TRUE(neural->finished().empty());
+    // The cancel also keeps the fallback from speaking the stopped reply.
+    EXPECT_TRUE(offline->started().empty());
+}
+
+TEST_F(ServiceFixture, FailuresFallBackAndAreRecordedNotThrown) {
+    struct Case {
+        const char* what;
+        bool neural_available, neural_probe_throws, offline_available;
+        std::optional<std::string> neural_failure, offline_failure;
+        std::string backend, error;
+    };
+    const Case cases[] = {
+        {"neural fails", true, false, true, "Tiada audio diterima daripada servis suara.", std::nullopt,
+         "windows-sapi", ""},
+        {"neither available", false, false, false, std::nullopt, std::nullopt, "none",
+         "edge-neural: tidak tersedia; windows-sapi: tidak tersedia"},
+        {"both fail", true, true, true, std::nullopt, "Windows speech failed", "none",
+         "edge-neural: probe failed; windows-sapi: Windows speech failed"},
+    };
+    for (const auto& c : cases) {
+        neural = std::make_shared<ScriptedVoice>("edge-neural");
+        offline = std::make_shared<ScriptedVoice>("windows-sapi");
+        neural->is_available = c.neural_available;
+        neural->available_error = c.neural_probe_throws;
+        neural->failure = c.neural_failure;
+        offline->is_available = c.offline_available;
+        offline->failure = c.offline_failure;
+        auto speech = service();
+        speech->say("Apa khabar");
+        ASSERT_TRUE(speech->wait_idle(5s)) << c.what;
+        EXPECT_EQ(speech->last_backend(), c.backend) << c.what;
+        EXPECT_EQ(speech->last_error(), c.error) << c.what;
+        if (c.backend == "windows-sapi") {
+            EXPECT_THAT(offline->finished(), ElementsAre("Apa khabar"));
+        }
+    }
+}
+
+TEST_F(ServiceFixture, SettingsTurnSpeechOffAndBadValuesTakeTheirDefaults) {
+    auto quiet = service({{"speak_responses", false}});
+    quiet->say("Hai");
+    EXPECT_FALSE(quiet->speaking());
+
+    auto odd = service({{"tts_max_chars", "banyak"}, {"sapi_rate", 15}});
+    EXPECT_EQ(odd->max_chars(), 2200u);
+    // The default offline voice clamps its rate.
+    SpeechService defaults(project.path(), {{"sapi_rate", -20}}, project.path() / "data", neural, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<WindowsSAPIBackend>(defaults.fallback())->rate(), -10);
+}
+
+TEST_F(ServiceFixture, CloseStopsSpeechAtOnceAndLaterCallsDoNothing) {
+    neural = std::make_shared<ScriptedVoice>("edge-neural", 60s);
+    auto speech = service();
+    speech->say("Satu");
+    while (neural->started().empty())
+        std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    speech->close();
+    speech->close();
+    speech->say("Dua");
+    speech.reset(); // joins the worker
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_THAT(neural->cancelled(), ElementsAre("Satu"));
+    EXPECT_THAT(neural->started(), ElementsAre("Satu"));
+}
+
+// Run under the tsan preset: every say races the worker, and close races both.
+TEST_F(ServiceFixture, ManyRapidRepliesInterleavedWithClose) {
+    neural = std::make_shared<ScriptedVoice>("edge-neural", 1ms);
+    for (int round = 0; round < 10; ++round) {
+        auto speech = service();
+        std::thread closer([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(200 * round));
+            speech->close();
+        });
+        for (int i = 0; i < 1000; ++i) {
+            speech->say("Balasan " + std::to_string(i));
+            (void)speech->speaking();
+            (void)speech->last_backend();
+        }
+        closer.join();
+        speech.reset();
+    }
+    // Every reply the voice was given ended one way or the other.
+    EXPECT_EQ(neural->started().size(), neural->finished().size() + neural->cancelled().size());
+}
+
+} // namespace
+} // namespace orva
