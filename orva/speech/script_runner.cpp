@@ -29,10 +29,9 @@ ScriptOutcome run_script(const std::vector<std::string>& argv, std::chrono::mill
         outcome.cancelled = true;
         return outcome;
     }
-    std::string error;
-    auto process = platform::Process::start(argv, &error);
+    auto process = platform::Process::start(argv);
     if (!process)
-        throw std::runtime_error(error);
+        throw std::runtime_error(process.detail);
     const int pid = process->pid();
     auto shared = std::make_shared<Shared>();
     // The waiter drains the pipes and enforces the limit; it owns the process, so a cancelled

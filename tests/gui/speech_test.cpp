@@ -19,8 +19,8 @@ class SpeakingWindowTest : public WindowTest {
         server.set({.chunk_bytes = 600, .chunk_interval = 100ms});
         ::setenv("ORVA_VOICE_URL", server.url().c_str(), 1);
         AppParts parts;
-        parts.make_speech = [](ORVACore& core, const Roots& roots) {
-            std::shared_ptr<SpeechOutput> output = start_speech(roots.project, core.settings, roots.data);
+        parts.make_speech = [](Assistant& core, const Roots& roots) {
+            std::shared_ptr<SpeechOutput> output = start_speech(roots.project, core.current_settings(), roots.data);
             return Speech{[output](const std::string& reply) { output->say(reply); },
                           [output] { output->close(); }};
         };
