@@ -14,8 +14,9 @@ void BM_system_status(benchmark::State &state) {
 BENCHMARK(BM_system_status)->Unit(benchmark::kMicrosecond);
 
 void BM_resolve_web_target(benchmark::State &state) {
-    static const char *TARGETS[] = {"YouTube", "github.", "https://contoh.com/a?b=c", "www.kedai-buku.my/promo",
-                                    "nota.txt", "kucing comel", "resepi nasi lemak paling sedap"};
+    static const char *TARGETS[] = {
+        "YouTube",  "github.",      "https://contoh.com/a?b=c",      "www.kedai-buku.my/promo",
+        "nota.txt", "kucing comel", "resepi nasi lemak paling sedap"};
     std::size_t i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(orva::WindowsActions::resolve_web_target(TARGETS[i++ % 7]));

@@ -12,7 +12,7 @@
 
 namespace {
 
-void encyclopedia_ranking(benchmark::State& state) {
+void encyclopedia_ranking(benchmark::State &state) {
     const std::vector<orva::encyclopedia::SearchResult> results{
         {"Photosynthesis",
          R"(<span class="searchmatch">Photosynthesis</span> is a system of biological processes by which photosynthetic organisms, such as most plants, algae, and cyanobacteria, convert light energy &amp; carbon dioxide)",
@@ -30,8 +30,7 @@ void encyclopedia_ranking(benchmark::State& state) {
          R"(Artificial <span class="searchmatch">photosynthesis</span> is a chemical process that biomimics the natural process of <span class="searchmatch">photosynthesis</span>)",
          "2138553"},
     };
-    const auto phrase =
-        orva::encyclopedia::answer_phrase(orva::encyclopedia::normalise("What is photosynthesis?"));
+    const auto phrase = orva::encyclopedia::answer_phrase(orva::encyclopedia::normalise("What is photosynthesis?"));
     for (auto _ : state)
         benchmark::DoNotOptimize(orva::encyclopedia::choose(results, phrase));
 }
@@ -42,23 +41,22 @@ std::string feed_of(int items) {
         R"(<?xml version="1.0" encoding="utf-8" ?><rss version="2.0"><channel><title>harga emas hari ini - Carian</title>)";
     for (int i = 0; i < items; ++i) {
         const auto n = std::to_string(i);
-        rss += "<item><title>Harga emas hari ini " + n +
-               " &#8211; Berita</title><link>https://berita.example/emas/" + n +
-               "</link><description>&lt;b&gt;Harga emas&lt;/b&gt; di Malaysia hari ini naik RM" + n +
+        rss += "<item><title>Harga emas hari ini " + n + " &#8211; Berita</title><link>https://berita.example/emas/" +
+               n + "</link><description>&lt;b&gt;Harga emas&lt;/b&gt; di Malaysia hari ini naik RM" + n +
                " segram berbanding semalam, menurut peniaga &amp; pasaran antarabangsa.</description>"
                "<pubDate>Mon, 14 Dec 2026 08:00:00 GMT</pubDate></item>";
     }
     return rss + "</channel></rss>";
 }
 
-void web_snippet_choice(benchmark::State& state) {
+void web_snippet_choice(benchmark::State &state) {
     const auto rss = feed_of(50);
     for (auto _ : state)
         benchmark::DoNotOptimize(orva::web_snippets::best_snippet(rss, "harga emas hari ini"));
 }
 BENCHMARK(web_snippet_choice)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly();
 
-void cloud_request_and_reply(benchmark::State& state) {
+void cloud_request_and_reply(benchmark::State &state) {
     const std::vector<orva::ChatMessage> history{
         {"user", "Apakah punca perubahan iklim?"},
         {"assistant", "Punca utama ialah pelepasan gas rumah hijau daripada pembakaran bahan api fosil."},

@@ -12,11 +12,16 @@
 
 namespace {
 
-constexpr std::array TYPICAL{"berapa 12 tambah 30?",         "berapa 7 darab 6",
-                             "10 dibahagi dengan 4 tambah 1", "2^10",
-                             "1/3",                           "0.1 + 0.2",
-                             "1,000 + 1",                     "berapa (15 + 5) * 3 - 12 / 4 ?",
-                             "apa itu XAU/USD?",              "siapa perdana menteri ke-4?"};
+constexpr std::array TYPICAL{"berapa 12 tambah 30?",
+                             "berapa 7 darab 6",
+                             "10 dibahagi dengan 4 tambah 1",
+                             "2^10",
+                             "1/3",
+                             "0.1 + 0.2",
+                             "1,000 + 1",
+                             "berapa (15 + 5) * 3 - 12 / 4 ?",
+                             "apa itu XAU/USD?",
+                             "siapa perdana menteri ke-4?"};
 
 // Characters that the solver counts: "^" becomes "**".
 std::size_t filtered_size(const std::string &expression) {
@@ -82,6 +87,12 @@ void BM_long_question(benchmark::State &state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(orva::solve_arithmetic(question));
 }
-BENCHMARK(BM_long_question)->Arg(16 << 10)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_long_question)
+    ->Arg(16 << 10)
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

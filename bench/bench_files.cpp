@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int TOP = 20, MIDDLE = 20, LEAVES = 500; // 200,000 files in 420 folders
-constexpr int MATCHES = 25;                         // "laporan" spread evenly through the tree
+constexpr int MATCHES = 25;                        // "laporan" spread evenly through the tree
 
 struct Trees {
     fs::path root = fs::temp_directory_path() / ("orva-bench-files-" + std::to_string(::getpid()));

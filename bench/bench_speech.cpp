@@ -26,20 +26,18 @@ struct Timings {
 
 class TimedDevice final : public AudioDevice {
   public:
-    TimedDevice(std::unique_ptr<AudioDevice> real, Timings& timings)
-        : real_(std::move(real)), timings_(timings) {}
+    TimedDevice(std::unique_ptr<AudioDevice> real, Timings &timings) : real_(std::move(real)), timings_(timings) {}
     void start(FramePuller puller) override {
-        real_->start(
-            [this, puller = std::move(puller), seen = false](std::int16_t* out, std::size_t n) mutable {
-                const auto filled = puller(out, n);
-                if (filled > 0 && !seen) {
-                    seen = true;
-                    timings_.first_frame = SteadyClock::now();
-                    if (timings_.on_first_frame)
-                        timings_.on_first_frame();
-                }
-                return filled;
-            });
+        real_->start([this, puller = std::move(puller), seen = false](std::int16_t *out, std::size_t n) mutable {
+            const auto filled = puller(out, n);
+            if (filled > 0 && !seen) {
+                seen = true;
+                timings_.first_frame = SteadyClock::now();
+                if (timings_.on_first_frame)
+                    timings_.on_first_frame();
+            }
+            return filled;
+        });
     }
     void stop() override {
         real_->stop();
@@ -52,7 +50,7 @@ class TimedDevice final : public AudioDevice {
 
   private:
     std::unique_ptr<AudioDevice> real_;
-    Timings& timings_;
+    Timings &timings_;
 };
 
 struct World {
@@ -63,28 +61,27 @@ struct World {
                                              "\"/dev/null\"\n  format \"raw\"\n}\n";
         ::setenv("HOME", home.path().c_str(), 1);
     }
-    EdgeTTSBackend backend(Timings& timings, const std::string& url = "ws://127.0.0.1:1") {
+    EdgeTTSBackend backend(Timings &timings, const std::string &url = "ws://127.0.0.1:1") {
         EdgeVoiceOptions options;
         options.client.url = url;
-        options.open_device =
-            [&timings](const AudioDeviceSettings& settings) -> std::unique_ptr<AudioDevice> {
+        options.open_device = [&timings](const AudioDeviceSettings &settings) -> std::unique_ptr<AudioDevice> {
             return std::make_unique<TimedDevice>(open_default_output(settings), timings);
         };
         return EdgeTTSBackend(home.path(), cache.path(), "ms-MY-OsmanNeural", "-3%", "+0%", "-10Hz", options);
     }
 };
 
-World& world() {
+World &world() {
     static World w;
     return w;
 }
 
-void seconds(benchmark::State& state, SteadyClock::duration d) {
+void seconds(benchmark::State &state, SteadyClock::duration d) {
     state.SetIterationTime(std::chrono::duration<double>(d).count());
 }
 
 // A cached reply: from speak until the first decoded frame is handed to the device.
-void BM_CachedReplyToFirstFrame(benchmark::State& state) {
+void BM_CachedReplyToFirstFrame(benchmark::State &state) {
     Timings timings;
     auto voice = world().backend(timings);
     test::write_file(voice._cache_path(REPLY), test::speech_mp3(REPLY));
@@ -100,7 +97,7 @@ BENCHMARK(BM_CachedReplyToFirstFrame)->UseManualTime()->Unit(benchmark::kMillise
 
 // A streamed reply: from the server sending the first audio chunk until its first frame reaches
 // the device.
-void BM_FirstChunkToFirstFrame(benchmark::State& state) {
+void BM_FirstChunkToFirstFrame(benchmark::State &state) {
     test::LoopbackVoiceServer server(test::speech_mp3(REPLY));
     Timings timings;
     auto voice = world().backend(timings, server.url());
@@ -115,7 +112,7 @@ BENCHMARK(BM_FirstChunkToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisec
 
 // From setting the cancel event during playback (as the first frame is handed over) until the
 // device has stopped.
-void BM_CancelToDeviceStopped(benchmark::State& state) {
+void BM_CancelToDeviceStopped(benchmark::State &state) {
     Timings timings;
     auto voice = world().backend(timings);
     test::write_file(voice._cache_path(REPLY), test::speech_mp3(REPLY));

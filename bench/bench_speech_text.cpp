@@ -47,16 +47,35 @@ void run_megabyte(benchmark::State &state, const std::string &unit) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_replies(benchmark::State &state) { run_megabyte(state, PARAGRAPH); }
-void BM_unclosed_brackets(benchmark::State &state) { run_megabyte(state, "[a"); }
-void BM_link_without_close(benchmark::State &state) { run_megabyte(state, "[a](b "); }
-void BM_whitespace_without_line_feed(benchmark::State &state) { run_megabyte(state, " \r"); }
-void BM_line_feeds(benchmark::State &state) { run_megabyte(state, "\n"); }
-void BM_lone_backticks(benchmark::State &state) { run_megabyte(state, "`a"); }
-void BM_footer_lookalikes(benchmark::State &state) { run_megabyte(state, "\n \nSumber "); }
+void BM_replies(benchmark::State &state) {
+    run_megabyte(state, PARAGRAPH);
+}
+void BM_unclosed_brackets(benchmark::State &state) {
+    run_megabyte(state, "[a");
+}
+void BM_link_without_close(benchmark::State &state) {
+    run_megabyte(state, "[a](b ");
+}
+void BM_whitespace_without_line_feed(benchmark::State &state) {
+    run_megabyte(state, " \r");
+}
+void BM_line_feeds(benchmark::State &state) {
+    run_megabyte(state, "\n");
+}
+void BM_lone_backticks(benchmark::State &state) {
+    run_megabyte(state, "`a");
+}
+void BM_footer_lookalikes(benchmark::State &state) {
+    run_megabyte(state, "\n \nSumber ");
+}
 
-#define ORVA_MEGABYTE_BENCH(name)                                                                                  \
-    BENCHMARK(name)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+#define ORVA_MEGABYTE_BENCH(name)                                                                                      \
+    BENCHMARK(name)                                                                                                    \
+        ->Arg(256 << 10)                                                                                               \
+        ->Arg(1 << 20)                                                                                                 \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->Repetitions(5)                                                                                               \
+        ->ReportAggregatesOnly(true)
 
 ORVA_MEGABYTE_BENCH(BM_replies);
 ORVA_MEGABYTE_BENCH(BM_unclosed_brackets);

@@ -117,7 +117,7 @@ int main(int argc, char **argv) {
         return *defaults;
     };
     const auto project_root = options->project_root ? *options->project_root : chosen().project;
-    const auto data_root = options->data_root     ? *options->data_root
+    const auto data_root = options->data_root      ? *options->data_root
                            : options->project_root ? project_root
                                                    : chosen().data;
 

@@ -55,17 +55,24 @@ inline constexpr std::array<UserFolderAlias, 15> USER_FOLDER_ALIASES{{
 // would skip the confirmation that shutdown, restart and lock ask for, so they are refused.
 // One list for every platform: the names are matched case-folded, without ".exe".
 inline constexpr std::array<std::string_view, 10> POWER_PROGRAMS{
-    "shutdown", "reboot", "poweroff", "halt", "pm-suspend", "pm-hibernate", "gnome-session-quit",
-    "xfce4-session-logout", "logoff", "tsdiscon",
+    "shutdown",   "reboot",       "poweroff",           "halt",
+    "pm-suspend", "pm-hibernate", "gnome-session-quit", "xfce4-session-logout",
+    "logoff",     "tsdiscon",
 };
 // Whether a typed target names one of them, judged by its last component as typed (before any
 // link is followed).
 bool names_power_program(std::string_view target);
 
 // The platform's programs behind the application words (see orva/platform/app_tables.hpp).
-inline const std::vector<platform::AppAlias> &APP_ALIASES() { return platform::app_aliases(); }
-inline const std::vector<platform::ProcessAlias> &PROCESS_ALIASES() { return platform::process_aliases(); }
-inline const std::vector<platform::BrowserPaths> &BROWSER_PATHS() { return platform::browser_paths(); }
+inline const std::vector<platform::AppAlias> &APP_ALIASES() {
+    return platform::app_aliases();
+}
+inline const std::vector<platform::ProcessAlias> &PROCESS_ALIASES() {
+    return platform::process_aliases();
+}
+inline const std::vector<platform::BrowserPaths> &BROWSER_PATHS() {
+    return platform::browser_paths();
+}
 
 // The address of a site word, or absent.
 std::optional<std::string_view> site_alias(std::string_view key);

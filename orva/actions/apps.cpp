@@ -9,8 +9,8 @@
 #include "orva/platform/process.hpp"
 #include "orva/platform/system_control.hpp"
 #include "orva/text/path.hpp"
-#include "orva/text/regex.hpp"
 #include "orva/text/quotes.hpp"
+#include "orva/text/regex.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -18,9 +18,10 @@ namespace fs = std::filesystem;
 namespace orva {
 namespace {
 
-
 // The application word: lower case, without surrounding spaces and periods.
-std::string app_key(std::string_view name) { return text::fold(text::trim_chars(name, " .")); }
+std::string app_key(std::string_view name) {
+    return text::fold(text::trim_chars(name, " ."));
+}
 
 ActionResult start_program(const std::vector<std::string> &argv, std::string_view name) {
     if (const auto started = platform::Process::start_detached(argv); !started.ok())

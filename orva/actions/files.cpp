@@ -3,11 +3,11 @@
 #include <system_error>
 
 #include "orva/actions/path_rules.hpp"
-#include "orva/text/path.hpp"
 #include "orva/actions/windows_actions.hpp"
 #include "orva/platform/files.hpp"
 #include "orva/platform/folders.hpp"
 #include "orva/platform/trash.hpp"
+#include "orva/text/path.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -83,8 +83,7 @@ std::string transfer_refusal(const WindowsActions &actions, const fs::path &sour
         return "Destinasi sudah wujud, jadi tiada fail ditindih: " + path_text(final);
     if (!platform::exists(final.parent_path()))
         return "Folder destinasi tidak wujud: " + path_text(final.parent_path());
-    if (platform::is_dir(source) &&
-        is_same_or_below(platform::canonical_form(final), platform::canonical_form(source)))
+    if (platform::is_dir(source) && is_same_or_below(platform::canonical_form(final), platform::canonical_form(source)))
         return (kind == Transfer::Copy ? "Folder tidak boleh disalin ke dalam dirinya sendiri: "
                                        : "Folder tidak boleh dipindahkan ke dalam dirinya sendiri: ") +
                path_text(final);
@@ -187,6 +186,8 @@ ActionResult WindowsActions::recycle(const fs::path &path) {
     return ActionResult::ok(name + " telah dipindahkan ke Recycle Bin.");
 }
 
-std::vector<fs::path> WindowsActions::available_drives() const { return platform::drive_roots(); }
+std::vector<fs::path> WindowsActions::available_drives() const {
+    return platform::drive_roots();
+}
 
 } // namespace orva

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "orva/actions/path_rules.hpp"
-#include "orva/text/path.hpp"
 #include "orva/actions/windows_actions.hpp"
 #include "orva/platform/environment.hpp"
 #include "orva/platform/files.hpp"
 #include "orva/platform/folders.hpp"
 #include "orva/text/numbers.hpp"
+#include "orva/text/path.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -114,9 +114,13 @@ bool is_same_or_below(const fs::path &path, const fs::path &base) {
     return true;
 }
 
-std::string expand_typed_path(std::string_view typed) { return expand_variables(expand_home(typed)); }
+std::string expand_typed_path(std::string_view typed) {
+    return expand_variables(expand_home(typed));
+}
 
-std::string path_text(const fs::path &path) { return text::utf8(path); }
+std::string path_text(const fs::path &path) {
+    return text::utf8(path);
+}
 
 const std::vector<fs::path> &WindowsActions::PROTECTED_ROOTS() {
     static const std::vector<fs::path> roots = make_protected_roots();
@@ -191,8 +195,8 @@ std::string WindowsActions::deletion_summary(const fs::path &path) const {
         return ++count > SUMMARY_CAP ? platform::WalkStep::Stop : platform::WalkStep::Continue;
     });
     const bool over = count > SUMMARY_CAP;
-    return "folder " + name + " yang mengandungi " + std::to_string(std::min(count, SUMMARY_CAP)) +
-           (over ? "+" : "") + " item";
+    return "folder " + name + " yang mengandungi " + std::to_string(std::min(count, SUMMARY_CAP)) + (over ? "+" : "") +
+           " item";
 }
 
 } // namespace orva

@@ -34,16 +34,14 @@ ActionResult run_text(const std::string &name, const Command &command, int timeo
         return ActionResult::fail(name + " gagal dimulakan: " + process.detail);
     auto output = process->wait(std::chrono::seconds(limit));
     if (output.timed_out)
-        return ActionResult::fail("Arahan " + name + " dihentikan selepas " + std::to_string(limit) +
-                                  " saat.");
+        return ActionResult::fail("Arahan " + name + " dihentikan selepas " + std::to_string(limit) + " saat.");
 
     const auto out = WindowsActions::_clean_process_output(text::decode_lossy(output.out));
     const auto err = WindowsActions::_clean_process_output(text::decode_lossy(output.err));
     const std::string details = !out.empty() ? out : !err.empty() ? err : "Arahan selesai tanpa output.";
     if (output.exit_code == 0)
         return ActionResult::ok("Arahan " + name + " berjaya.\n" + details);
-    return ActionResult::fail("Arahan " + name + " gagal (kod " + std::to_string(output.exit_code) +
-                              ").\n" + details);
+    return ActionResult::fail("Arahan " + name + " gagal (kod " + std::to_string(output.exit_code) + ").\n" + details);
 }
 
 } // namespace
@@ -53,8 +51,14 @@ ActionResult WindowsActions::run_powershell(std::string_view script, int timeout
     if (text.empty())
         return ActionResult::fail("Arahan PowerShell kosong.");
     // Where PowerShell is not installed the start fails with the system's usual reason.
-    const std::vector<std::string> argv{platform::powershell_program(), "-NoLogo", "-NoProfile", "-NonInteractive",
-                                        "-ExecutionPolicy", "Bypass", "-Command", text};
+    const std::vector<std::string> argv{platform::powershell_program(),
+                                        "-NoLogo",
+                                        "-NoProfile",
+                                        "-NonInteractive",
+                                        "-ExecutionPolicy",
+                                        "Bypass",
+                                        "-Command",
+                                        text};
     return run_text("PowerShell", argv, timeout_seconds);
 }
 

@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 namespace orva {
 namespace {
 
-
 constexpr double GIB = 1073741824.0;
 
 // Claims a new file name in `folder` for this second: "ORVA-STAMP.png", else "ORVA-STAMP-2.png", ...
@@ -83,7 +82,9 @@ ActionResult WindowsActions::screenshot() {
     return ActionResult::fail("Screenshot gagal: " + failure_reason(captured));
 }
 
-bool WindowsActions::is_admin() { return platform::is_elevated(); }
+bool WindowsActions::is_admin() {
+    return platform::is_elevated();
+}
 
 ActionResult WindowsActions::access_status() {
     std::string drives;
@@ -99,24 +100,28 @@ ActionResult WindowsActions::access_status() {
     return result;
 }
 
-ActionResult WindowsActions::shutdown(int minutes) { return shutdown(std::to_string(minutes)); }
+ActionResult WindowsActions::shutdown(int minutes) {
+    return shutdown(std::to_string(minutes));
+}
 
 ActionResult WindowsActions::shutdown(std::string_view typed_minutes) {
     const auto minutes = minutes_text(typed_minutes);
     if (!platform::schedule_power(platform::PowerAction::Shutdown, minutes).ok())
         return ActionResult::fail("Shutdown gagal dijadualkan.");
-    return ActionResult::ok("Arahan shutdown dijadualkan " + scheduled_when(minutes) + ". Taip " + text::quoted("batal shutdown") +
-                            " untuk membatalkan.");
+    return ActionResult::ok("Arahan shutdown dijadualkan " + scheduled_when(minutes) + ". Taip " +
+                            text::quoted("batal shutdown") + " untuk membatalkan.");
 }
 
-ActionResult WindowsActions::restart(int minutes) { return restart(std::to_string(minutes)); }
+ActionResult WindowsActions::restart(int minutes) {
+    return restart(std::to_string(minutes));
+}
 
 ActionResult WindowsActions::restart(std::string_view typed_minutes) {
     const auto minutes = minutes_text(typed_minutes);
     if (!platform::schedule_power(platform::PowerAction::Restart, minutes).ok())
         return ActionResult::fail("Restart gagal dijadualkan.");
-    return ActionResult::ok("Arahan restart dijadualkan " + scheduled_when(minutes) + ". Taip " + text::quoted("batal shutdown") +
-                            " untuk membatalkan.");
+    return ActionResult::ok("Arahan restart dijadualkan " + scheduled_when(minutes) + ". Taip " +
+                            text::quoted("batal shutdown") + " untuk membatalkan.");
 }
 
 ActionResult WindowsActions::cancel_shutdown() {

@@ -38,7 +38,9 @@ std::string youtube_watch_url(std::string_view base, std::string_view video_id) 
     return std::string(base) + "/watch?v=" + net::form_encode(video_id) + "&autoplay=1";
 }
 
-std::string_view trim_target(std::string_view text) { return text::trim_chars(text::trim(text), " ."); }
+std::string_view trim_target(std::string_view text) {
+    return text::trim_chars(text::trim(text), " .");
+}
 
 std::optional<std::string_view> site_alias(std::string_view key) {
     for (const auto &row : SITE_ALIASES)

@@ -1,14 +1,13 @@
 // The video site: searches, and playing the first video of a search.
 #include "orva/actions/web_addresses.hpp"
 #include "orva/actions/windows_actions.hpp"
-#include "orva/text/quotes.hpp"
 #include "orva/net/http_client.hpp"
 #include "orva/platform/desktop.hpp"
+#include "orva/text/quotes.hpp"
 #include "orva/text/regex.hpp"
 
 namespace orva {
 namespace {
-
 
 std::string_view base_of(const ActionsConfig &config) {
     std::string_view base = config.youtube_base_url;

@@ -51,8 +51,7 @@ void replace_every(std::string &text, std::string_view word, std::string_view sy
 }
 
 bool kept(char c) {
-    return (c >= '0' && c <= '9') || c == '.' || c == '(' || c == ')' || c == '+' || c == '*' || c == '/' ||
-           c == '-';
+    return (c >= '0' && c <= '9') || c == '.' || c == '(' || c == ')' || c == '+' || c == '*' || c == '/' || c == '-';
 }
 
 } // namespace
@@ -85,6 +84,5 @@ std::optional<std::string> solve_arithmetic(std::string_view question) {
         return std::nullopt;
     return "Jawapannya ialah " + *formatted + ".";
 }
-
 
 } // namespace orva

@@ -129,7 +129,9 @@ class Parser {
     Expression expression_;
 };
 
-std::optional<Expression> Expression::parse(std::string_view text) { return Parser(text).run(); }
+std::optional<Expression> Expression::parse(std::string_view text) {
+    return Parser(text).run();
+}
 
 namespace {
 

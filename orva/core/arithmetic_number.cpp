@@ -147,8 +147,8 @@ std::optional<Number> divide(const Number &a, const Number &b) {
     Integer d = boost::multiprecision::abs(y);
     if (n.is_zero())
         return Number(negative ? -0.0 : 0.0);
-    const long shift = 55 - (static_cast<long>(boost::multiprecision::msb(n)) -
-                             static_cast<long>(boost::multiprecision::msb(d)));
+    const long shift =
+        55 - (static_cast<long>(boost::multiprecision::msb(n)) - static_cast<long>(boost::multiprecision::msb(d)));
     if (shift > 0)
         n <<= static_cast<unsigned>(shift);
     else

@@ -11,8 +11,8 @@
 namespace orva {
 namespace {
 
-constexpr std::array WAKE_WORDS{"hey orva", "hei orva", "hai orva", "orva", "hey jarvis", "hei jarvis", "hai jarvis",
-                                "jarvis"};
+constexpr std::array WAKE_WORDS{"hey orva",   "hei orva",   "hai orva",   "orva",
+                                "hey jarvis", "hei jarvis", "hai jarvis", "jarvis"};
 
 constexpr std::size_t SHELL_PREVIEW_CHARS = 1200;
 
@@ -34,7 +34,7 @@ std::vector<std::string_view> ascii_words(std::string_view text) {
 }
 
 // A text setting; the default when it is missing or not text.
-std::string text_setting(const Settings& settings, const char* key, std::string_view fallback) {
+std::string text_setting(const Settings &settings, const char *key, std::string_view fallback) {
     const auto it = settings.find(key);
     return it != settings.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
 }
@@ -104,9 +104,8 @@ std::string ORVACore::_confirm_shell(std::string_view engine, std::string_view c
     std::string preview(command);
     if (text::length(command) > SHELL_PREVIEW_CHARS)
         preview = std::string(text::prefix(command, SHELL_PREVIEW_CHARS)) + "\n...";
-    const std::string label = description && !description->empty()
-                                  ? *description
-                                  : "Jalankan arahan " + std::string(engine) + " ini?";
+    const std::string label =
+        description && !description->empty() ? *description : "Jalankan arahan " + std::string(engine) + " ini?";
     return _confirm(label + "\n\n" + std::string(engine) + ":\n" + preview, "run_" + text::fold(engine),
                     std::move(callback));
 }
@@ -148,9 +147,17 @@ std::string ORVACore::_handle_confirmation(std::string_view folded) {
     return "Menunggu pengesahan: " + pending->description + "\n" + CONFIRM_TAIL;
 }
 
-std::optional<std::string> ORVACore::_greeting_reply(std::string_view test_text) { return greeting_reply(test_text); }
-std::optional<std::string> ORVACore::_conversation_reply(std::string_view text) { return conversation_reply(text); }
-std::string ORVACore::help_text() { return orva::help_text(); }
-std::optional<std::string> ORVACore::_solve_arithmetic(std::string_view question) { return solve_arithmetic(question); }
+std::optional<std::string> ORVACore::_greeting_reply(std::string_view test_text) {
+    return greeting_reply(test_text);
+}
+std::optional<std::string> ORVACore::_conversation_reply(std::string_view text) {
+    return conversation_reply(text);
+}
+std::string ORVACore::help_text() {
+    return orva::help_text();
+}
+std::optional<std::string> ORVACore::_solve_arithmetic(std::string_view question) {
+    return solve_arithmetic(question);
+}
 
 } // namespace orva

@@ -42,8 +42,8 @@ using SequenceContext = std::map<std::string, std::string>;
 //   added to the engine must follow the same rule or carry its own lock.
 class ORVACore : public Assistant {
   public:
-    inline static const std::set<std::string, std::less<>> YES{"ok",     "ya",      "yes",     "buat",
-                                                               "okay",   "sahkan",  "confirm", "teruskan"};
+    inline static const std::set<std::string, std::less<>> YES{"ok",   "ya",     "yes",     "buat",
+                                                               "okay", "sahkan", "confirm", "teruskan"};
     inline static const std::set<std::string, std::less<>> NO{"no", "tak", "batal", "tidak", "cancel", "jangan"};
 
     // `addresses` says where the parts reach outside services (tests and the ORVA_*_URL
@@ -51,10 +51,8 @@ class ORVACore : public Assistant {
     // `clock` is the time every part of the engine reads (the store's stamps, the knowledge
     // caches' expiry, the date the models are told); tests pass one they control. It must
     // outlive the engine.
-    explicit ORVACore(std::filesystem::path project_root,
-                      std::optional<std::filesystem::path> data_root = std::nullopt,
-                      ServiceAddresses addresses = {},
-                      const platform::Clock &clock = platform::system_clock());
+    explicit ORVACore(std::filesystem::path project_root, std::optional<std::filesystem::path> data_root = std::nullopt,
+                      ServiceAddresses addresses = {}, const platform::Clock &clock = platform::system_clock());
 
     // The only entry point of a front end: the reply to show and speak (possibly empty).
     std::string handle(std::string_view raw_text) override;

@@ -38,9 +38,7 @@ bool is_word_byte(char c) {
 class PlainText {
   public:
     explicit PlainText(std::string_view text) : searcher_(text.begin(), text.end()) {}
-    bool in(std::string_view line) const {
-        return std::search(line.begin(), line.end(), searcher_) != line.end();
-    }
+    bool in(std::string_view line) const { return std::search(line.begin(), line.end(), searcher_) != line.end(); }
 
   private:
     std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
@@ -51,7 +49,7 @@ class PlainText {
 class WordBits {
   public:
     std::uint64_t bit(std::string_view word) {
-        for (const auto& entry : by_letter_[index(word[0])])
+        for (const auto &entry : by_letter_[index(word[0])])
             if (entry.word == word)
                 return entry.bit;
         const auto bit = 1ull << count_++;
@@ -62,7 +60,7 @@ class WordBits {
     std::uint64_t equal_to(std::string_view word) const {
         if (word.size() < 2 || word[0] < 'a' || word[0] > 'z')
             return 0;
-        for (const auto& entry : by_letter_[index(word[0])])
+        for (const auto &entry : by_letter_[index(word[0])])
             if (entry.word == word)
                 return entry.bit;
         return 0;
@@ -72,7 +70,7 @@ class WordBits {
         if (line.empty() || line[0] < 'a' || line[0] > 'z')
             return 0;
         std::uint64_t found = 0;
-        for (const auto& entry : by_letter_[index(line[0])])
+        for (const auto &entry : by_letter_[index(line[0])])
             if (line.starts_with(entry.word))
                 found |= entry.bit;
         return found;
@@ -99,24 +97,23 @@ struct WordGroup {
     std::uint64_t any = 0;
     std::vector<std::uint64_t> all;
     bool in(std::uint64_t seen) const {
-        return (seen & any) != 0 ||
-               std::ranges::any_of(all, [seen](auto set) { return (seen & set) == set; });
+        return (seen & any) != 0 || std::ranges::any_of(all, [seen](auto set) { return (seen & set) == set; });
     }
 };
 
 // A row ready to be tried: its words as bits, its texts as searchers, its pattern compiled.
 struct ReadyRow {
-    const RouteRow* row = nullptr;
+    const RouteRow *row = nullptr;
     std::uint64_t starts = 0;
     std::vector<WordGroup> words;
     std::vector<PlainText> holds;
     std::unique_ptr<Regex> pattern;
     std::vector<std::string_view> unless;
 
-    bool may_match(const Seen& seen, std::string_view test) const {
-        return std::ranges::all_of(words, [&](const auto& group) { return group.in(seen.words); }) &&
+    bool may_match(const Seen &seen, std::string_view test) const {
+        return std::ranges::all_of(words, [&](const auto &group) { return group.in(seen.words); }) &&
                (row->starts.empty() || (seen.starts & starts) != 0) &&
-               (holds.empty() || std::ranges::any_of(holds, [test](const auto& h) { return h.in(test); }));
+               (holds.empty() || std::ranges::any_of(holds, [test](const auto &h) { return h.in(test); }));
     }
 };
 
@@ -125,7 +122,7 @@ struct ReadyTable {
     std::vector<ReadyRow> rows;
 
     ReadyTable() {
-        for (const auto& row : route_rows()) {
+        for (const auto &row : route_rows()) {
             ReadyRow ready;
             ready.row = &row;
             for (auto word : split(row.starts, '|'))
@@ -148,9 +145,8 @@ struct ReadyTable {
             for (auto text : split(row.holds, '|'))
                 ready.holds.emplace_back(text);
             if (!row.pattern.empty())
-                ready.pattern = std::make_unique<Regex>(row.pattern, row.match == RouteMatch::Start
-                                                                         ? RegexFlags::CaseInsensitive
-                                                                         : RegexFlags::None);
+                ready.pattern = std::make_unique<Regex>(
+                    row.pattern, row.match == RouteMatch::Start ? RegexFlags::CaseInsensitive : RegexFlags::None);
             ready.unless = split(row.unless, '|');
             rows.push_back(std::move(ready));
         }
@@ -186,7 +182,7 @@ std::string trimmed(std::string_view s) {
 }
 
 // The decision of `ready` for a command its pattern took, or nothing when the row refuses it.
-std::optional<RouteDecision> take(const ReadyRow& ready, const text::Match& m) {
+std::optional<RouteDecision> take(const ReadyRow &ready, const text::Match &m) {
     auto d = decision(ready.row->route);
     switch (ready.row->values) {
     case RouteValues::Unused:
@@ -207,8 +203,7 @@ std::optional<RouteDecision> take(const ReadyRow& ready, const text::Match& m) {
         d.minutes = text::whole_number_text(m[1]);
         break;
     }
-    if (!ready.unless.empty() &&
-        std::ranges::find(ready.unless, text::fold(text::trim(m[1]))) != ready.unless.end())
+    if (!ready.unless.empty() && std::ranges::find(ready.unless, text::fold(text::trim(m[1]))) != ready.unless.end())
         return std::nullopt;
     return d;
 }
@@ -221,8 +216,8 @@ RouteDecision decide_route(std::string_view test, std::string_view typed) {
     static const ReadyTable table;
     // Taken after the social rows, which answer most short lines without it.
     std::optional<Seen> seen;
-    for (const auto& ready : table.rows) {
-        const auto& row = *ready.row;
+    for (const auto &ready : table.rows) {
+        const auto &row = *ready.row;
         if (row.match == RouteMatch::Reply) {
             if (auto reply = row.reply(test))
                 return decision(row.route, std::move(*reply));
@@ -237,8 +232,7 @@ RouteDecision decide_route(std::string_view test, std::string_view typed) {
                 return decision(row.route);
             continue;
         }
-        const auto m =
-            row.match == RouteMatch::Start ? ready.pattern->match_start(typed) : ready.pattern->search(test);
+        const auto m = row.match == RouteMatch::Start ? ready.pattern->match_start(typed) : ready.pattern->search(test);
         if (!m)
             continue;
         if (auto d = take(ready, *m))

@@ -175,7 +175,7 @@ constexpr std::string_view part(std::string_view list, std::size_t n) {
 template <typename Field> constexpr std::size_t distinct_words(Field field, char separator) {
     std::array<std::string_view, 128> seen{};
     std::size_t count = 0;
-    for (const auto& row : ROWS)
+    for (const auto &row : ROWS)
         for (auto list : field(row)) {
             for (std::size_t start = 0; start < list.size();) {
                 auto end = start;
@@ -192,8 +192,8 @@ template <typename Field> constexpr std::size_t distinct_words(Field field, char
         }
     return count;
 }
-static_assert(distinct_words([](const RouteRow& row) { return row.words; }, ' ') <= 64);
-static_assert(distinct_words([](const RouteRow& row) { return std::array{row.starts}; }, '|') <= 64);
+static_assert(distinct_words([](const RouteRow &row) { return row.words; }, ' ') <= 64);
+static_assert(distinct_words([](const RouteRow &row) { return std::array{row.starts}; }, '|') <= 64);
 
 } // namespace
 
@@ -201,7 +201,7 @@ std::span<const RouteRow> route_rows() {
     return ROWS;
 }
 
-const RouteRow& route_row(Route route) {
+const RouteRow &route_row(Route route) {
     return ROWS.at(static_cast<std::size_t>(route) - 1);
 }
 

@@ -95,7 +95,7 @@ std::string delay_text(std::string_view minutes);
 
 // Rows 1 to 28, in the order they are tried.
 std::span<const RouteRow> route_rows();
-const RouteRow& route_row(Route route);
+const RouteRow &route_row(Route route);
 
 // What the table decided for one command, before anything runs or is audited.
 struct RouteDecision {

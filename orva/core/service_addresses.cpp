@@ -6,7 +6,7 @@
 namespace orva {
 namespace {
 
-void override_origin(std::string& address, const char* variable) {
+void override_origin(std::string &address, const char *variable) {
     if (auto origin = platform::get_env(variable); origin && !origin->empty())
         address = net::with_origin(address, *origin);
 }

@@ -43,9 +43,8 @@ std::string plain_form(std::string_view text) {
 // "thank"); most lines have none and are let go without folding or matching. Keep in step
 // with the patterns there. Non-ASCII text is always looked at, since folding can make ASCII.
 bool may_be_conversation(std::string_view text) {
-    static constexpr std::array<std::string_view, 12> WORDS{"how",   "awak",  "terima",  "tq",
-                                                            "faham", "jawapan", "teruk", "bodoh",
-                                                            "bangang", "bengap", "babi",  "sial"};
+    static constexpr std::array<std::string_view, 12> WORDS{"how",   "awak",  "terima",  "tq",     "faham", "jawapan",
+                                                            "teruk", "bodoh", "bangang", "bengap", "babi",  "sial"};
     std::string word;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         const auto c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
@@ -68,8 +67,8 @@ bool may_be_conversation(std::string_view text) {
 
 std::optional<std::string> greeting_reply(std::string_view test_text) {
     static constexpr std::array<std::string_view, 4> TRAILING{"orva", "awak", "semua", "jarvis"};
-    static constexpr std::array<std::string_view, 5> SALAM{"salam", "asalamualikum", "salamualaikum",
-                                                           "asalamualaikum", "salamsejahtera"};
+    static constexpr std::array<std::string_view, 5> SALAM{"salam", "asalamualikum", "salamualaikum", "asalamualaikum",
+                                                           "salamsejahtera"};
     static constexpr std::array<std::string_view, 4> HELLO{"hi", "hai", "hye", "helo"};
     // A greeting is spelt with these letters only; a line with any other ASCII letter (nearly
     // every question) cannot be one, and is let go before any folding.

@@ -8,10 +8,10 @@ namespace {
 
 class ServiceOutput final : public SpeechOutput {
   public:
-    ServiceOutput(const std::filesystem::path& project_root, const Settings& settings,
-                  const std::filesystem::path& data_root, EdgeVoiceOptions voice)
+    ServiceOutput(const std::filesystem::path &project_root, const Settings &settings,
+                  const std::filesystem::path &data_root, EdgeVoiceOptions voice)
         : service_(project_root, settings, data_root, nullptr, nullptr, std::move(voice)) {}
-    void say(const std::string& reply) override { service_.say(reply); }
+    void say(const std::string &reply) override { service_.say(reply); }
     void close() override { service_.close(); }
     bool wait_idle(std::chrono::milliseconds limit) override { return service_.wait_idle(limit); }
 
@@ -21,8 +21,8 @@ class ServiceOutput final : public SpeechOutput {
 
 } // namespace
 
-std::shared_ptr<SpeechOutput> start_speech(const std::filesystem::path& project_root,
-                                           const Settings& settings, const std::filesystem::path& data_root) {
+std::shared_ptr<SpeechOutput> start_speech(const std::filesystem::path &project_root, const Settings &settings,
+                                           const std::filesystem::path &data_root) {
     EdgeVoiceOptions voice;
     if (auto url = voice_url_from_environment())
         voice.client.url = *url;

@@ -14,7 +14,7 @@ namespace orva {
 class SpeechOutput {
   public:
     virtual ~SpeechOutput() = default;
-    virtual void say(const std::string& reply) = 0;
+    virtual void say(const std::string &reply) = 0;
     virtual void close() = 0;
     // Waits for the queued speech to end, at most `limit`; true when it did.
     virtual bool wait_idle(std::chrono::milliseconds limit) = 0;
@@ -22,7 +22,7 @@ class SpeechOutput {
 
 // Starts the speech service with the program's settings; the neural voice's address comes from
 // ORVA_VOICE_URL when it is set.
-std::shared_ptr<SpeechOutput> start_speech(const std::filesystem::path& project_root,
-                                           const Settings& settings, const std::filesystem::path& data_root);
+std::shared_ptr<SpeechOutput> start_speech(const std::filesystem::path &project_root, const Settings &settings,
+                                           const std::filesystem::path &data_root);
 
 } // namespace orva

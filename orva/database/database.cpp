@@ -62,7 +62,9 @@ void convert_blob_text(SQLite::Database &db) {
 
 } // namespace
 
-std::string ORVADatabase::timestamp() const { return clock_->local_time_text("%Y-%m-%dT%H:%M:%S"); }
+std::string ORVADatabase::timestamp() const {
+    return clock_->local_time_text("%Y-%m-%dT%H:%M:%S");
+}
 
 std::string spaced_json(const nlohmann::ordered_json &value) {
     if (value.is_object()) {
@@ -112,8 +114,7 @@ void ORVADatabase::add_message(std::string_view role, std::string_view content) 
     insert.exec();
 }
 
-void ORVADatabase::add_audit(std::string_view action, std::string_view risk, bool success,
-                             std::string_view details) {
+void ORVADatabase::add_audit(std::string_view action, std::string_view risk, bool success, std::string_view details) {
     std::lock_guard guard(_lock);
     auto db = connect(path_);
     SQLite::Statement insert(

@@ -38,8 +38,7 @@ class ORVADatabase {
     void add_message(std::string_view role, std::string_view content);
     void add_audit(std::string_view action, std::string_view risk, bool success, std::string_view details);
     // A map of details is stored as its JSON text with non-ASCII characters kept as themselves.
-    void add_audit(std::string_view action, std::string_view risk, bool success,
-                   const nlohmann::ordered_json &details);
+    void add_audit(std::string_view action, std::string_view risk, bool success, const nlohmann::ordered_json &details);
 
     std::vector<MessageRow> recent_messages(int limit = 12) const;
     std::vector<AuditRow> recent_audit(int limit = 50) const;
@@ -56,6 +55,5 @@ class ORVADatabase {
 
 // JSON text with ", " between items and ": " after keys, non-ASCII written as itself.
 std::string spaced_json(const nlohmann::ordered_json &value);
-
 
 } // namespace orva

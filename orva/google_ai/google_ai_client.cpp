@@ -9,14 +9,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string trimmed_env(const char* name) {
+std::string trimmed_env(const char *name) {
     const auto value = platform::get_env(name);
     return value ? std::string(text::trim(*value)) : std::string();
 }
 
 // Transport errors are libcurl's own words; the key travels in a header and should never be
 // among them, but the text is scrubbed anyway before it can reach the user.
-std::string without_key(std::string text, const std::string& key) {
+std::string without_key(std::string text, const std::string &key) {
     if (key.empty())
         return text;
     for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at))
@@ -24,7 +24,7 @@ std::string without_key(std::string text, const std::string& key) {
     return text;
 }
 
-[[noreturn]] void unreachable(const std::string& description, const std::string& key) {
+[[noreturn]] void unreachable(const std::string &description, const std::string &key) {
     throw RuntimeError("Google AI tidak dapat dihubungi: " + without_key(description, key));
 }
 
@@ -42,7 +42,7 @@ bool GoogleAIClient::configured() {
     return !api_key().empty();
 }
 
-Json GoogleAIClient::_post(const Json& payload, net::Seconds timeout) const {
+Json GoogleAIClient::_post(const Json &payload, net::Seconds timeout) const {
     const auto key = api_key();
     net::HttpRequest request;
     request.method = "POST";
@@ -68,23 +68,21 @@ Json GoogleAIClient::_post(const Json& payload, net::Seconds timeout) const {
     return parsed;
 }
 
-std::string GoogleAIClient::_model_text(const Json& result) {
+std::string GoogleAIClient::_model_text(const Json &result) {
     return google_ai::read_reply(result).text;
 }
 
-std::optional<Json> GoogleAIClient::plan_windows_action(std::string_view request,
-                                                        net::Seconds timeout) const {
+std::optional<Json> GoogleAIClient::plan_windows_action(std::string_view request, net::Seconds timeout) const {
     if (!configured())
         return std::nullopt;
-    const auto result =
-        _post(google_ai::request_body(model, google_ai::plan_prompt(request), false), timeout);
+    const auto result = _post(google_ai::request_body(model, google_ai::plan_prompt(request), false), timeout);
     const auto text = _model_text(result);
     if (text.empty())
         return std::nullopt;
     return google_ai::plan_from_text(text);
 }
 
-std::string GoogleAIClient::answer(std::string_view question, const std::vector<ChatMessage>& history,
+std::string GoogleAIClient::answer(std::string_view question, const std::vector<ChatMessage> &history,
                                    net::Seconds timeout) const {
     if (!configured())
         throw RuntimeError("Google AI belum disambungkan. Tetapkan GEMINI_API_KEY pada Windows.");

@@ -18,8 +18,7 @@ namespace orva {
 // request header; failures raise RuntimeError with a Malay message that never contains it.
 class GoogleAIClient {
   public:
-    static constexpr std::string_view ENDPOINT =
-        "https://generativelanguage.googleapis.com/v1beta/interactions";
+    static constexpr std::string_view ENDPOINT = "https://generativelanguage.googleapis.com/v1beta/interactions";
     static constexpr std::string_view DEFAULT_MODEL = "gemini-3.6-flash";
 
     // `endpoint` is where requests go; tests and ORVA_GEMINI_URL point it at another server.
@@ -31,19 +30,19 @@ class GoogleAIClient {
     static bool configured();
 
     // One POST of `payload`; the parsed response. Raises RuntimeError on any failure.
-    nlohmann::ordered_json _post(const nlohmann::ordered_json& payload, net::Seconds timeout) const;
+    nlohmann::ordered_json _post(const nlohmann::ordered_json &payload, net::Seconds timeout) const;
     // The trimmed texts of every model_output block, one per line.
-    static std::string _model_text(const nlohmann::ordered_json& result);
+    static std::string _model_text(const nlohmann::ordered_json &result);
 
     // The model's plan object ("answer" or "powershell"), or absent when not configured or the
     // model wrote anything else. Request failures raise RuntimeError.
     std::optional<nlohmann::ordered_json> plan_windows_action(std::string_view request,
                                                               net::Seconds timeout = net::Seconds(45)) const;
     // The Malay answer, followed by the cited pages. Raises RuntimeError on any failure.
-    std::string answer(std::string_view question, const std::vector<ChatMessage>& history = {},
+    std::string answer(std::string_view question, const std::vector<ChatMessage> &history = {},
                        net::Seconds timeout = net::Seconds(90)) const;
 
-    const std::string& endpoint() const { return endpoint_; }
+    const std::string &endpoint() const { return endpoint_; }
 
     std::string model;
 

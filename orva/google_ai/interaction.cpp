@@ -15,12 +15,12 @@ constexpr std::size_t SHOWN_CITATIONS = 5;
 using net::as_text;
 using net::member;
 
-bool has_type(const Json& object, std::string_view type) {
-    const auto& t = member(object, "type");
-    return t.is_string() && t.get_ref<const std::string&>() == type;
+bool has_type(const Json &object, std::string_view type) {
+    const auto &t = member(object, "type");
+    return t.is_string() && t.get_ref<const std::string &>() == type;
 }
 
-const Json& list(const Json& value) {
+const Json &list(const Json &value) {
     static const Json empty = Json::array();
     return value.is_array() ? value : empty;
 }
@@ -36,17 +36,17 @@ Json request_body(std::string_view model, std::string_view prompt, bool with_sea
     return body;
 }
 
-std::string serialise(const Json& body) {
+std::string serialise(const Json &body) {
     return body.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-InteractionReply read_reply(const Json& response) {
+InteractionReply read_reply(const Json &response) {
     InteractionReply reply;
     std::set<std::string, std::less<>> cited;
-    for (const auto& step : list(member(response, "steps"))) {
+    for (const auto &step : list(member(response, "steps"))) {
         if (!has_type(step, "model_output"))
             continue;
-        for (const auto& block : list(member(step, "content"))) {
+        for (const auto &block : list(member(step, "content"))) {
             const auto raw = as_text(member(block, "text"));
             const auto text = text::trim(raw);
             if (!text.empty()) {
@@ -54,7 +54,7 @@ InteractionReply read_reply(const Json& response) {
                     reply.text += '\n';
                 reply.text += text;
             }
-            for (const auto& note : list(member(block, "annotations"))) {
+            for (const auto &note : list(member(block, "annotations"))) {
                 if (!has_type(note, "url_citation"))
                     continue;
                 std::string url(text::trim(as_text(member(note, "url"))));
@@ -69,7 +69,7 @@ InteractionReply read_reply(const Json& response) {
     return reply;
 }
 
-std::string with_citations(const InteractionReply& reply) {
+std::string with_citations(const InteractionReply &reply) {
     std::string out = reply.text;
     if (reply.citations.empty())
         return out;

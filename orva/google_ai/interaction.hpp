@@ -15,14 +15,14 @@ namespace orva::google_ai {
 // The instruction for judging whether a request asks for a PC action, with the request.
 std::string plan_prompt(std::string_view request);
 // The last 8 turns, one line each ("Pengguna: ..." / "ORVA: ..."), or the no-history line.
-std::string history_text(const std::vector<ChatMessage>& history);
+std::string history_text(const std::vector<ChatMessage> &history);
 // The answering instruction, the history and the question.
-std::string answer_prompt(std::string_view question, const std::vector<ChatMessage>& history);
+std::string answer_prompt(std::string_view question, const std::vector<ChatMessage> &history);
 
 // {"model", "input"} and, for answers, the web search tool; keys in this order.
 nlohmann::ordered_json request_body(std::string_view model, std::string_view prompt, bool with_search);
 // The body as sent: compact, non-ASCII written as itself.
-std::string serialise(const nlohmann::ordered_json& body);
+std::string serialise(const nlohmann::ordered_json &body);
 
 struct Citation {
     std::string title;
@@ -33,10 +33,10 @@ struct InteractionReply {
     std::vector<Citation> citations; // each address once, in order of first citation
 };
 // Reads the model_output steps of a response; anything of an unexpected shape counts as absent.
-InteractionReply read_reply(const nlohmann::ordered_json& response);
+InteractionReply read_reply(const nlohmann::ordered_json &response);
 
 // The reply text with the "Sumber Google:" block of the first five citations, when any.
-std::string with_citations(const InteractionReply& reply);
+std::string with_citations(const InteractionReply &reply);
 
 // The plan object in the model's text, unwrapped from a lower-case "json" fence; absent unless
 // it is an object whose "type" is "answer" or "powershell".

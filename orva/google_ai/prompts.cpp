@@ -40,7 +40,7 @@ std::string plan_prompt(std::string_view request) {
     return prompt;
 }
 
-std::string history_text(const std::vector<ChatMessage>& history) {
+std::string history_text(const std::vector<ChatMessage> &history) {
     const auto first = history.size() > HISTORY_ENTRIES ? history.size() - HISTORY_ENTRIES : 0;
     std::string lines;
     for (auto it = history.begin() + static_cast<std::ptrdiff_t>(first); it != history.end(); ++it) {
@@ -56,7 +56,7 @@ std::string history_text(const std::vector<ChatMessage>& history) {
     return lines.empty() ? "(Tiada sejarah terdahulu)" : lines;
 }
 
-std::string answer_prompt(std::string_view question, const std::vector<ChatMessage>& history) {
+std::string answer_prompt(std::string_view question, const std::vector<ChatMessage> &history) {
     std::string prompt(ANSWER_INSTRUCTION);
     prompt += "\n\nSEJARAH PERBUALAN:\n";
     prompt += history_text(history);

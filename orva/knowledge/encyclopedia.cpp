@@ -50,9 +50,8 @@ std::string normalise(std::string_view text) {
 }
 
 std::string answer_phrase(std::string_view normalised_question) {
-    static const Regex opening(
-        R"(^(?:(?:briefly|shortly)\s+)?(?:who|what|when|where|which|how|explain|describe|)"
-        R"(define|list)\s+(?:(?:is|was|were|are|did|does|do)\s+)?(?:the\s+)?)");
+    static const Regex opening(R"(^(?:(?:briefly|shortly)\s+)?(?:who|what|when|where|which|how|explain|describe|)"
+                               R"(define|list)\s+(?:(?:is|was|were|are|did|does|do)\s+)?(?:the\s+)?)");
     static const Regex brevity(R"(\b(?:briefly|shortly|in brief)\b)");
     std::string_view rest = normalised_question;
     if (const auto m = opening.match_start(rest))
@@ -66,9 +65,8 @@ std::set<std::string, std::less<>> query_tokens(std::string_view phrase) {
     return knowledge::word_tokens(phrase, common);
 }
 
-std::optional<Choice> choose(const std::vector<SearchResult>& results, std::string_view phrase) {
-    static const Regex entertainment(
-        R"(\b(?:film|movie|song|album|band|novel|television series|drama film)\b)");
+std::optional<Choice> choose(const std::vector<SearchResult> &results, std::string_view phrase) {
+    static const Regex entertainment(R"(\b(?:film|movie|song|album|band|novel|television series|drama film)\b)");
     static const Regex asks_entertainment(R"(\b(?:film|movie|song|album|band|novel|series)\b)");
     const auto tokens = query_tokens(phrase);
     const bool entertainment_asked = asks_entertainment.contains_match(phrase);
@@ -80,7 +78,7 @@ std::optional<Choice> choose(const std::vector<SearchResult>& results, std::stri
         const auto title = text::fold(results[index].title);
         const auto searchable = text::fold(results[index].title + " " + clean);
         int score = 100 - 5 * static_cast<int>(index);
-        for (const auto& token : tokens)
+        for (const auto &token : tokens)
             score += static_cast<int>(searchable.find(token) != std::string::npos) +
                      static_cast<int>(title.find(token) != std::string::npos);
         if (!phrase.empty() && searchable.find(phrase) != std::string::npos)
@@ -93,8 +91,7 @@ std::optional<Choice> choose(const std::vector<SearchResult>& results, std::stri
     return best;
 }
 
-std::optional<std::string> direct_answer(std::string_view title, std::string_view phrase,
-                                         std::string_view text) {
+std::optional<std::string> direct_answer(std::string_view title, std::string_view phrase, std::string_view text) {
     static const Regex sentence_end(R"([.!?]\s)");
     const auto normalised_title = normalise(title);
     if (normalised_title.empty() || normalised_title != phrase)
@@ -107,10 +104,9 @@ std::optional<std::string> direct_answer(std::string_view title, std::string_vie
     return std::string(sentence);
 }
 
-KnowledgeContext context(std::string_view language, std::string_view root_url, const SearchResult& chosen,
+KnowledgeContext context(std::string_view language, std::string_view root_url, const SearchResult &chosen,
                          std::string_view text, std::optional<std::string> direct) {
-    const std::string edition =
-        language == "ms" ? "Wikipedia Bahasa Melayu \u2014 " : "Wikipedia English \u2014 ";
+    const std::string edition = language == "ms" ? "Wikipedia Bahasa Melayu \u2014 " : "Wikipedia English \u2014 ";
     const std::string heading = chosen.title.empty() ? "Wikipedia" : chosen.title;
     KnowledgeContext result;
     result.text = std::string(text::prefix(heading + ": " + std::string(text), CONTEXT_CHARS));

@@ -35,16 +35,15 @@ struct Choice {
 // The best of the first eight results: early results, query words in the title and text and
 // the whole phrase count for a result, an entertainment article nobody asked for counts heavily
 // against it; the earliest wins a tie. Absent when every snippet is empty.
-std::optional<Choice> choose(const std::vector<SearchResult>& results, std::string_view phrase);
+std::optional<Choice> choose(const std::vector<SearchResult> &results, std::string_view phrase);
 
 // The first sentence of `text` when the article's title is exactly the phrase and the
 // sentence is 20 to 600 characters long.
-std::optional<std::string> direct_answer(std::string_view title, std::string_view phrase,
-                                         std::string_view text);
+std::optional<std::string> direct_answer(std::string_view title, std::string_view phrase, std::string_view text);
 
 // The context for the model: "title: text" cut to 2200 characters, labelled with the edition,
 // linked to the page (or the edition's root when there is no page id).
-KnowledgeContext context(std::string_view language, std::string_view root_url, const SearchResult& chosen,
+KnowledgeContext context(std::string_view language, std::string_view root_url, const SearchResult &chosen,
                          std::string_view text, std::optional<std::string> direct);
 
 } // namespace orva::encyclopedia

@@ -8,23 +8,18 @@
 namespace orva {
 
 const std::map<int, std::string_view> KnowledgeRetriever::MALAYSIA_PRIME_MINISTERS{
-    {1, "Tunku Abdul Rahman Putra Al-Haj"},
-    {2, "Tun Haji Abdul Razak bin Dato' Hussein"},
-    {3, "Tun Hussein bin Dato' Onn"},
-    {4, "Tun Dr. Mahathir bin Mohamad"},
-    {5, "Tun Abdullah bin Haji Ahmad Badawi"},
-    {6, "Dato' Sri Mohd Najib bin Tun Haji Abdul Razak"},
-    {7, "Tun Dr. Mahathir bin Mohamad"},
-    {8, "Tan Sri Dato' Haji Muhyiddin bin Haji Mohd Yassin"},
-    {9, "Dato' Sri Ismail Sabri bin Yaakob"},
-    {10, "Dato' Seri Anwar bin Ibrahim"},
+    {1, "Tunku Abdul Rahman Putra Al-Haj"},    {2, "Tun Haji Abdul Razak bin Dato' Hussein"},
+    {3, "Tun Hussein bin Dato' Onn"},          {4, "Tun Dr. Mahathir bin Mohamad"},
+    {5, "Tun Abdullah bin Haji Ahmad Badawi"}, {6, "Dato' Sri Mohd Najib bin Tun Haji Abdul Razak"},
+    {7, "Tun Dr. Mahathir bin Mohamad"},       {8, "Tan Sri Dato' Haji Muhyiddin bin Haji Mohd Yassin"},
+    {9, "Dato' Sri Ismail Sabri bin Yaakob"},  {10, "Dato' Seri Anwar bin Ibrahim"},
 };
 
 const std::string_view KnowledgeRetriever::TENTH_PRIME_MINISTER_SHORT = "Anwar Ibrahim";
 
 const std::vector<std::pair<std::string_view, int>> KnowledgeRetriever::ORDINALS{
-    {"pertama", 1}, {"kedua", 2},   {"ketiga", 3},     {"keempat", 4},     {"kelima", 5},
-    {"keenam", 6},  {"ketujuh", 7}, {"kelapan", 8},    {"kesembilan", 9},  {"kesepuluh", 10},
+    {"pertama", 1}, {"kedua", 2},   {"ketiga", 3},  {"keempat", 4},    {"kelima", 5},
+    {"keenam", 6},  {"ketujuh", 7}, {"kelapan", 8}, {"kesembilan", 9}, {"kesepuluh", 10},
 };
 
 // Prime Minister's Office (site root for both: the exact pages could not be confirmed).

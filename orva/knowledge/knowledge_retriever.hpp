@@ -30,7 +30,7 @@ class KnowledgeRetriever {
   public:
     // `clock`'s monotonic time decides when a cached lookup has expired.
     explicit KnowledgeRetriever(KnowledgeAddresses addresses = {},
-                                const platform::Clock& clock = platform::system_clock());
+                                const platform::Clock &clock = platform::system_clock());
 
     // Office-holders by ordinal, as officially styled; 4 and 7 are the same person.
     static const std::map<int, std::string_view> MALAYSIA_PRIME_MINISTERS;
@@ -51,25 +51,22 @@ class KnowledgeRetriever {
     // An encyclopedia introduction for the question from the "en" or "ms" edition (anything
     // else means "en"), with a direct answer when the article is exactly the thing asked about.
     // Absent on any failure; at most two requests, each bounded by `timeout`.
-    std::optional<KnowledgeContext> wikipedia_lookup(std::string_view question,
-                                                     std::string_view language = "ms",
+    std::optional<KnowledgeContext> wikipedia_lookup(std::string_view question, std::string_view language = "ms",
                                                      net::Seconds timeout = net::Seconds(4.0)) const;
     // A fixed fact, else the Malay edition's answer to a factual question, remembered for an hour
     // (absent answers too). Not for two threads at once.
-    std::optional<KnowledgeContext> lookup(std::string_view question,
-                                           net::Seconds timeout = net::Seconds(4.0));
+    std::optional<KnowledgeContext> lookup(std::string_view question, net::Seconds timeout = net::Seconds(4.0));
     // The web search snippet that best covers the question's words; absent on any failure.
     std::optional<KnowledgeContext> web_lookup(std::string_view question,
                                                net::Seconds timeout = net::Seconds(5.0)) const;
     // Machine translation between "ms" and "en", remembered per direction for the life of the
     // process; absent on any failure. Not for two threads at once.
     std::optional<std::string> translate_text(std::string_view text, std::string_view source = "ms",
-                                              std::string_view target = "en",
-                                              net::Seconds timeout = net::Seconds(3.0));
+                                              std::string_view target = "en", net::Seconds timeout = net::Seconds(3.0));
     std::optional<std::string> translate_to_english(std::string_view question,
                                                     net::Seconds timeout = net::Seconds(3.0));
 
-    const KnowledgeAddresses& addresses() const { return addresses_; }
+    const KnowledgeAddresses &addresses() const { return addresses_; }
 
     // Folded question -> (monotonic seconds, lookup result or absent). Never pruned.
     std::map<std::string, std::pair<double, std::optional<KnowledgeContext>>> _cache;
@@ -78,7 +75,7 @@ class KnowledgeRetriever {
 
   private:
     KnowledgeAddresses addresses_;
-    const platform::Clock* clock_;
+    const platform::Clock *clock_;
 };
 
 } // namespace orva

@@ -6,8 +6,7 @@ bool is_token_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-std::set<std::string, std::less<>> word_tokens(std::string_view text,
-                                               const std::set<std::string_view>& common) {
+std::set<std::string, std::less<>> word_tokens(std::string_view text, const std::set<std::string_view> &common) {
     std::set<std::string, std::less<>> tokens;
     for (std::size_t i = 0; i < text.size();) {
         if (!is_token_char(text[i])) {

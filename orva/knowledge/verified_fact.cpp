@@ -69,8 +69,7 @@ std::optional<KnowledgeContext> KnowledgeRetriever::verified_fact(std::string_vi
     const auto folded = text::fold(question);
 
     if (asks_gold_symbol(folded))
-        return fact(std::string(fixed_facts::GOLD_TEXT), fixed_facts::GOLD_SOURCE.label,
-                    fixed_facts::GOLD_SOURCE.url);
+        return fact(std::string(fixed_facts::GOLD_TEXT), fixed_facts::GOLD_SOURCE.label, fixed_facts::GOLD_SOURCE.url);
 
     if (asks_four_schools(folded))
         return fact(schools_answer(), fixed_facts::SCHOOLS_SOURCE.label, fixed_facts::SCHOOLS_SOURCE.url);

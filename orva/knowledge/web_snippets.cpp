@@ -30,9 +30,9 @@ std::set<std::string, std::less<>> question_tokens(std::string_view question) {
 }
 
 // All the text inside an element, as the DOM's textContent would give it.
-std::string text_content(const pugi::xml_node& node) {
+std::string text_content(const pugi::xml_node &node) {
     std::string out;
-    for (const auto& child : node.children()) {
+    for (const auto &child : node.children()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
             out += child.value();
         else if (child.type() == pugi::node_element)
@@ -42,8 +42,8 @@ std::string text_content(const pugi::xml_node& node) {
 }
 
 // The first `limit` item elements at any depth, in document order.
-void collect_items(const pugi::xml_node& node, std::vector<pugi::xml_node>& items, std::size_t limit) {
-    for (const auto& child : node.children()) {
+void collect_items(const pugi::xml_node &node, std::vector<pugi::xml_node> &items, std::size_t limit) {
+    for (const auto &child : node.children()) {
         if (items.size() >= limit)
             return;
         if (child.type() != pugi::node_element)
@@ -67,7 +67,7 @@ std::optional<KnowledgeContext> best_snippet(std::string_view rss, std::string_v
 
     const auto tokens = question_tokens(question);
     std::vector<Item> items;
-    for (const auto& node : nodes) {
+    for (const auto &node : nodes) {
         Item item;
         item.title = text_content(node.child("title"));
         if (item.title.empty())
@@ -75,20 +75,18 @@ std::optional<KnowledgeContext> best_snippet(std::string_view rss, std::string_v
         item.link = std::string(text::trim(text_content(node.child("link"))));
         item.description = text::html_to_text(text_content(node.child("description")));
         const auto searchable = text::fold(item.title + " " + item.description);
-        item.score =
-            static_cast<int>(std::count_if(tokens.begin(), tokens.end(), [&](const std::string& token) {
-                return searchable.find(token) != std::string::npos;
-            }));
+        item.score = static_cast<int>(std::count_if(tokens.begin(), tokens.end(), [&](const std::string &token) {
+            return searchable.find(token) != std::string::npos;
+        }));
         items.push_back(std::move(item));
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return a.score > b.score; });
+    std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) { return a.score > b.score; });
 
-    const auto& best = items.front();
+    const auto &best = items.front();
     if (best.score <= 0 || best.description.empty() || best.link.empty())
         return std::nullopt;
-    return KnowledgeContext{std::string(text::prefix(best.title + ": " + best.description, CONTEXT_CHARS)),
-                            best.title, best.link, std::nullopt};
+    return KnowledgeContext{std::string(text::prefix(best.title + ": " + best.description, CONTEXT_CHARS)), best.title,
+                            best.link, std::nullopt};
 }
 
 } // namespace orva::web_snippets

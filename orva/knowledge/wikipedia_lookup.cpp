@@ -12,8 +12,8 @@ constexpr std::string_view USER_AGENT = "ORVA-AI/0.1 (local desktop assistant)";
 constexpr std::string_view API_PATH = "/w/api.php";
 constexpr double CACHE_SECONDS = 3600.0;
 
-std::optional<std::vector<encyclopedia::SearchResult>>
-search_results(std::string_view origin, const std::string& terms, net::Seconds timeout) {
+std::optional<std::vector<encyclopedia::SearchResult>> search_results(std::string_view origin, const std::string &terms,
+                                                                      net::Seconds timeout) {
     const auto reply = knowledge::json_body(knowledge::service_get(origin, API_PATH,
                                                                    {{"action", "query"},
                                                                     {"list", "search"},
@@ -24,13 +24,13 @@ search_results(std::string_view origin, const std::string& terms, net::Seconds t
                                                                    USER_AGENT, timeout));
     if (!reply)
         return std::nullopt;
-    const auto& found = net::member_at(*reply, {"query", "search"});
+    const auto &found = net::member_at(*reply, {"query", "search"});
     if (!found.is_array())
         return std::nullopt;
     std::vector<encyclopedia::SearchResult> results;
-    for (const auto& entry : found) {
-        encyclopedia::SearchResult result{knowledge::json_text(entry, "title"),
-                                          knowledge::json_text(entry, "snippet"), std::nullopt};
+    for (const auto &entry : found) {
+        encyclopedia::SearchResult result{knowledge::json_text(entry, "title"), knowledge::json_text(entry, "snippet"),
+                                          std::nullopt};
         if (auto id = knowledge::json_text(entry, "pageid"); !id.empty())
             result.page_id = std::move(id);
         results.push_back(std::move(result));
@@ -39,8 +39,7 @@ search_results(std::string_view origin, const std::string& terms, net::Seconds t
 }
 
 // The article's introduction (three sentences, plain text), or absent.
-std::optional<std::string> introduction(std::string_view origin, const std::string& page_id,
-                                        net::Seconds timeout) {
+std::optional<std::string> introduction(std::string_view origin, const std::string &page_id, net::Seconds timeout) {
     const auto reply = knowledge::json_body(knowledge::service_get(origin, API_PATH,
                                                                    {{"action", "query"},
                                                                     {"prop", "extracts"},
@@ -52,8 +51,7 @@ std::optional<std::string> introduction(std::string_view origin, const std::stri
                                                                    USER_AGENT, timeout));
     if (!reply)
         return std::nullopt;
-    const auto extract =
-        knowledge::json_text(net::member_at(*reply, {"query", "pages", page_id.c_str()}), "extract");
+    const auto extract = knowledge::json_text(net::member_at(*reply, {"query", "pages", page_id.c_str()}), "extract");
     const auto text = text::trim(extract);
     if (text.empty())
         return std::nullopt;
@@ -62,14 +60,13 @@ std::optional<std::string> introduction(std::string_view origin, const std::stri
 
 } // namespace
 
-KnowledgeRetriever::KnowledgeRetriever(KnowledgeAddresses addresses, const platform::Clock& clock)
+KnowledgeRetriever::KnowledgeRetriever(KnowledgeAddresses addresses, const platform::Clock &clock)
     : addresses_(std::move(addresses)), clock_(&clock) {}
 
-std::optional<KnowledgeContext> KnowledgeRetriever::wikipedia_lookup(std::string_view question,
-                                                                     std::string_view language,
-                                                                     net::Seconds timeout) const {
+std::optional<KnowledgeContext>
+KnowledgeRetriever::wikipedia_lookup(std::string_view question, std::string_view language, net::Seconds timeout) const {
     const std::string edition = language == "ms" ? "ms" : "en";
-    const auto& origin = edition == "ms" ? addresses_.wikipedia_ms : addresses_.wikipedia_en;
+    const auto &origin = edition == "ms" ? addresses_.wikipedia_ms : addresses_.wikipedia_en;
     const auto phrase = encyclopedia::answer_phrase(encyclopedia::normalise(question));
 
     const auto results = search_results(origin, phrase.empty() ? std::string(question) : phrase, timeout);
@@ -78,7 +75,7 @@ std::optional<KnowledgeContext> KnowledgeRetriever::wikipedia_lookup(std::string
     auto choice = encyclopedia::choose(*results, phrase);
     if (!choice)
         return std::nullopt;
-    const auto& chosen = (*results)[choice->index];
+    const auto &chosen = (*results)[choice->index];
     // The snippet stands in when the introduction cannot be had.
     std::string text = std::move(choice->text);
     if (chosen.page_id) {

@@ -10,7 +10,7 @@ struct ChatMessage {
     std::string role;
     std::string content;
 
-    bool operator==(const ChatMessage&) const = default;
+    bool operator==(const ChatMessage &) const = default;
 };
 
 } // namespace orva

@@ -13,15 +13,14 @@ template <typename Function> bool bind(const platform::SharedLibrary &library, c
 }
 
 std::optional<CurlApi> load() {
-    const auto library = platform::SharedLibrary::open({"libcurl.so.4", "libcurl.so", "libcurl-x64.dll",
-                                                        "libcurl.dll"});
+    const auto library =
+        platform::SharedLibrary::open({"libcurl.so.4", "libcurl.so", "libcurl-x64.dll", "libcurl.dll"});
     if (!library)
         return std::nullopt;
     CurlApi api{};
     const bool complete =
         bind(*library, "curl_global_init", api.global_init) && bind(*library, "curl_easy_init", api.easy_init) &&
-        bind(*library, "curl_easy_cleanup", api.easy_cleanup) &&
-        bind(*library, "curl_easy_setopt", api.easy_setopt) &&
+        bind(*library, "curl_easy_cleanup", api.easy_cleanup) && bind(*library, "curl_easy_setopt", api.easy_setopt) &&
         bind(*library, "curl_easy_getinfo", api.easy_getinfo) &&
         bind(*library, "curl_easy_perform", api.easy_perform) &&
         bind(*library, "curl_easy_strerror", api.easy_strerror) &&

@@ -21,9 +21,9 @@ std::string form_encode(std::string_view value) {
     return out;
 }
 
-std::string form_query(const std::vector<std::pair<std::string, std::string>>& pairs) {
+std::string form_query(const std::vector<std::pair<std::string, std::string>> &pairs) {
     std::string out;
-    for (const auto& [key, value] : pairs) {
+    for (const auto &[key, value] : pairs) {
         if (!out.empty())
             out += '&';
         out += form_encode(key) + '=' + form_encode(value);

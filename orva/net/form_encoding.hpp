@@ -12,6 +12,6 @@ namespace orva::net {
 std::string form_encode(std::string_view value);
 
 // "k1=v1&k2=v2..." with every key and value form-encoded, in the order given.
-std::string form_query(const std::vector<std::pair<std::string, std::string>>& pairs);
+std::string form_query(const std::vector<std::pair<std::string, std::string>> &pairs);
 
 } // namespace orva::net

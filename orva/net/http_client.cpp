@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-
 #include <memory>
 #include <mutex>
 
@@ -33,7 +32,6 @@ size_t on_body(char *data, size_t size, size_t count, void *user) {
     return size * count;
 }
 
-
 size_t on_header(char *data, size_t size, size_t count, void *user) {
     auto &headers = *static_cast<std::map<std::string, std::string> *>(user);
     const std::string_view line(data, size * count);
@@ -59,7 +57,9 @@ struct SlistDeleter {
 
 } // namespace
 
-std::string HttpResponse::text() const { return text::decode_lossy(body); }
+std::string HttpResponse::text() const {
+    return text::decode_lossy(body);
+}
 
 HttpResponse fetch(const HttpRequest &request) {
     HttpResponse response;

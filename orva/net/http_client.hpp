@@ -15,8 +15,7 @@ namespace orva::net {
 using Seconds = std::chrono::duration<double>;
 // Never zero: libcurl reads a zero limit as none at all.
 inline std::chrono::milliseconds to_millis(Seconds limit) {
-    return std::max(std::chrono::milliseconds(1),
-                    std::chrono::duration_cast<std::chrono::milliseconds>(limit));
+    return std::max(std::chrono::milliseconds(1), std::chrono::duration_cast<std::chrono::milliseconds>(limit));
 }
 
 struct HttpRequest {

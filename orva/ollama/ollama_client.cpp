@@ -10,7 +10,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* KEEP_ALIVE = "30m";
+constexpr const char *KEEP_ALIVE = "30m";
 constexpr int CONTEXT_TOKENS = 4096;
 
 std::string without_trailing_slashes(std::string url) {
@@ -30,10 +30,9 @@ std::string_view OllamaClient::model_family(std::string_view name) {
     return name.substr(0, name.find(':'));
 }
 
-Json OllamaClient::chat_body(std::string_view model, const std::vector<ChatMessage>& messages,
-                             int num_predict) {
+Json OllamaClient::chat_body(std::string_view model, const std::vector<ChatMessage> &messages, int num_predict) {
     Json list = Json::array();
-    for (const auto& m : messages)
+    for (const auto &m : messages)
         list.push_back(Json{{"role", m.role}, {"content", m.content}});
     Json options = Json::object();
     options["temperature"] = 0.0;
@@ -59,7 +58,7 @@ Json OllamaClient::warmup_body(std::string_view model) {
     return body;
 }
 
-net::HttpResponse OllamaClient::post(std::string_view path, const Json& body, net::Seconds timeout) const {
+net::HttpResponse OllamaClient::post(std::string_view path, const Json &body, net::Seconds timeout) const {
     net::HttpRequest request;
     request.method = "POST";
     request.url = base_url + std::string(path);
@@ -74,18 +73,17 @@ bool OllamaClient::available(net::Seconds timeout) const {
     if (!response.ok())
         return false;
     const auto tags = Json::parse(response.text(), nullptr, false);
-    const auto& models = member(tags, "models");
+    const auto &models = member(tags, "models");
     if (!models.is_array())
         return false;
     const auto wanted = model_family(model);
-    return std::any_of(models.begin(), models.end(), [&](const Json& entry) {
-        const auto& name = member(entry, "name");
-        return name.is_string() && model_family(name.get_ref<const std::string&>()) == wanted;
+    return std::any_of(models.begin(), models.end(), [&](const Json &entry) {
+        const auto &name = member(entry, "name");
+        return name.is_string() && model_family(name.get_ref<const std::string &>()) == wanted;
     });
 }
 
-std::string OllamaClient::chat(const std::vector<ChatMessage>& messages, net::Seconds timeout,
-                               int num_predict) const {
+std::string OllamaClient::chat(const std::vector<ChatMessage> &messages, net::Seconds timeout, int num_predict) const {
     const auto response = post("/api/chat", chat_body(model, messages, num_predict), timeout);
     if (!response.transport_ok())
         throw RuntimeError("Ollama tidak dapat dihubungi: " + response.error);
@@ -94,9 +92,8 @@ std::string OllamaClient::chat(const std::vector<ChatMessage>& messages, net::Se
     const auto reply = Json::parse(response.text(), nullptr, false);
     if (reply.is_discarded())
         throw RuntimeError("Ollama tidak dapat dihubungi: jawapan bukan JSON yang sah");
-    const auto& content = member(member(reply, "message"), "content");
-    return content.is_string() ? std::string(text::trim(content.get_ref<const std::string&>()))
-                               : std::string();
+    const auto &content = member(member(reply, "message"), "content");
+    return content.is_string() ? std::string(text::trim(content.get_ref<const std::string &>())) : std::string();
 }
 
 bool OllamaClient::warmup(net::Seconds timeout) const {

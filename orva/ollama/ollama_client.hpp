@@ -27,7 +27,7 @@ class OllamaClient {
     static std::string_view model_family(std::string_view name);
     // The chat body: model, messages, no streaming, kept loaded for 30 minutes, fixed sampling
     // and num_predict clamped to 32..512.
-    static nlohmann::ordered_json chat_body(std::string_view model, const std::vector<ChatMessage>& messages,
+    static nlohmann::ordered_json chat_body(std::string_view model, const std::vector<ChatMessage> &messages,
                                             int num_predict);
     // The load-only body: an empty prompt.
     static nlohmann::ordered_json warmup_body(std::string_view model);
@@ -39,7 +39,7 @@ class OllamaClient {
     bool ensure_available(net::Seconds wait = net::Seconds(8.0)) const;
     // The model's reply, trimmed. Raises RuntimeError on an error status, no answer or a body
     // that is not JSON.
-    std::string chat(const std::vector<ChatMessage>& messages, net::Seconds timeout = net::Seconds(120),
+    std::string chat(const std::vector<ChatMessage> &messages, net::Seconds timeout = net::Seconds(120),
                      int num_predict = 256) const;
     // Loads the model and keeps it loaded. Never raises.
     bool warmup(net::Seconds timeout = net::Seconds(60)) const;
@@ -48,8 +48,7 @@ class OllamaClient {
     std::string model;
 
   private:
-    net::HttpResponse post(std::string_view path, const nlohmann::ordered_json& body,
-                           net::Seconds timeout) const;
+    net::HttpResponse post(std::string_view path, const nlohmann::ordered_json &body, net::Seconds timeout) const;
 };
 
 } // namespace orva

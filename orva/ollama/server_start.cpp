@@ -20,7 +20,7 @@ bool OllamaClient::ensure_available(net::Seconds wait) const {
     if (available(FIRST_PROBE))
         return true;
     std::optional<std::filesystem::path> program;
-    for (auto& candidate : platform::local_model_server_locations()) {
+    for (auto &candidate : platform::local_model_server_locations()) {
         if (platform::is_file(candidate)) {
             program = std::move(candidate);
             break;

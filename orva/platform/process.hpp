@@ -96,7 +96,7 @@ struct RunResult {
 RunResult run(const std::vector<std::string> &argv, std::optional<std::chrono::milliseconds> limit = std::nullopt,
               Process::Options options = {});
 RunResult run_shell(const ShellCommand &command, std::optional<std::chrono::milliseconds> limit = std::nullopt,
-              Process::Options options = {});
+                    Process::Options options = {});
 
 // The executable that `name` would start: a name with a slash is taken as a path; otherwise the
 // first executable regular file of that name in the PATH folders. Absent when there is none.

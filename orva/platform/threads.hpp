@@ -21,6 +21,6 @@ void terminate_process_group(int leader);
 
 // Runs `work` with this process's standard error sent to /dev/null, for libraries that print
 // their probing to it (the audio libraries list every device they cannot open).
-void with_standard_error_silenced(const std::function<void()>& work);
+void with_standard_error_silenced(const std::function<void()> &work);
 
 } // namespace orva::platform

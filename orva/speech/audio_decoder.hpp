@@ -24,15 +24,15 @@ class AudioError : public std::runtime_error {
 class AudioDecoder {
   public:
     virtual ~AudioDecoder() = default;
-    virtual std::size_t read(std::int16_t* out, std::size_t frames) = 0;
+    virtual std::size_t read(std::int16_t *out, std::size_t frames) = 0;
 };
 
 // Hands over up to `size` bytes of the stream, blocking until there are some; 0 at the end.
 // A failure is thrown and reaches the decoder's reader as an error.
-using ByteReader = std::function<std::size_t(char* data, std::size_t size)>;
+using ByteReader = std::function<std::size_t(char *data, std::size_t size)>;
 
 // The decoder reads forward only: it is told the stream cannot seek.
 std::unique_ptr<AudioDecoder> open_mp3_stream(ByteReader reader);
-std::unique_ptr<AudioDecoder> open_mp3_file(const std::filesystem::path& file);
+std::unique_ptr<AudioDecoder> open_mp3_file(const std::filesystem::path &file);
 
 } // namespace orva

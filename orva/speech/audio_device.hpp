@@ -11,7 +11,7 @@ namespace orva {
 
 // Fills up to `frames` frames of the voice format and returns how many it filled. Called on the
 // device's own thread.
-using FramePuller = std::function<std::size_t(std::int16_t* out, std::size_t frames)>;
+using FramePuller = std::function<std::size_t(std::int16_t *out, std::size_t frames)>;
 
 // The default audio output, playing the voice format through a pull callback.
 class AudioDevice {
@@ -31,7 +31,7 @@ struct AudioDeviceSettings {
 };
 
 // Opens the system's default output; throws AudioError when there is none that can play.
-using AudioDeviceOpener = std::function<std::unique_ptr<AudioDevice>(const AudioDeviceSettings&)>;
-std::unique_ptr<AudioDevice> open_default_output(const AudioDeviceSettings& settings);
+using AudioDeviceOpener = std::function<std::unique_ptr<AudioDevice>(const AudioDeviceSettings &)>;
+std::unique_ptr<AudioDevice> open_default_output(const AudioDeviceSettings &settings);
 
 } // namespace orva

@@ -9,7 +9,7 @@ void CancelEvent::set() {
     if (set_)
         return;
     set_ = true;
-    for (auto& wake : wakers_)
+    for (auto &wake : wakers_)
         wake();
     changed_.notify_all();
 }
@@ -41,11 +41,11 @@ void CancelEvent::unsubscribe(std::list<std::function<void()>>::iterator entry) 
     wakers_.erase(entry);
 }
 
-CancelEvent::Subscription::Subscription(Subscription&& other) noexcept {
+CancelEvent::Subscription::Subscription(Subscription &&other) noexcept {
     *this = std::move(other);
 }
 
-CancelEvent::Subscription& CancelEvent::Subscription::operator=(Subscription&& other) noexcept {
+CancelEvent::Subscription &CancelEvent::Subscription::operator=(Subscription &&other) noexcept {
     if (this != &other) {
         if (event_)
             event_->unsubscribe(entry_);

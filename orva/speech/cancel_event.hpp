@@ -27,15 +27,15 @@ class CancelEvent {
     class Subscription {
       public:
         Subscription() = default;
-        Subscription(Subscription&& other) noexcept;
-        Subscription& operator=(Subscription&& other) noexcept;
-        Subscription(const Subscription&) = delete;
-        Subscription& operator=(const Subscription&) = delete;
+        Subscription(Subscription &&other) noexcept;
+        Subscription &operator=(Subscription &&other) noexcept;
+        Subscription(const Subscription &) = delete;
+        Subscription &operator=(const Subscription &) = delete;
         ~Subscription();
 
       private:
         friend class CancelEvent;
-        const CancelEvent* event_ = nullptr;
+        const CancelEvent *event_ = nullptr;
         std::list<std::function<void()>>::iterator entry_;
     };
     [[nodiscard]] Subscription on_set(std::function<void()> wake) const;

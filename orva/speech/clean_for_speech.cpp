@@ -18,17 +18,17 @@ using text::RegexFlags;
 // A line feed, optional whitespace, "Sumber", optional whitespace, ":". The match is tried from
 // the start of the whitespace run that holds the line feed; group 1 is that run's first line
 // feed, where the footer begins.
-const Regex& source_footer() {
+const Regex &source_footer() {
     static const Regex re(R"((?<!\s)[^\S\n]*+(\n)\s*+Sumber\s*+:)", RegexFlags::CaseInsensitive);
     return re;
 }
 
-const Regex& web_address() {
+const Regex &web_address() {
     static const Regex re(R"(https?://\S+)");
     return re;
 }
 
-const Regex& code_span() {
+const Regex &code_span() {
     static const Regex re(R"(`{1,3}([^`]*+)`{1,3})");
     return re;
 }
@@ -36,45 +36,45 @@ const Regex& code_span() {
 // "[text](target)". Once the text's closing bracket is reached, no bracket before it can start
 // a link either, and once the target runs to the end without ")", nothing later can: (*SKIP)
 // resumes the search from there instead of retrying every "[" on the way.
-const Regex& markdown_link() {
+const Regex &markdown_link() {
     static const Regex re(R"(\[([^]]++)(*SKIP)]\([^)]*+(*SKIP)\))");
     return re;
 }
 
-const Regex& list_marker() {
+const Regex &list_marker() {
     static const Regex re("(*LF)^\\s{0,3}(?:[-*\u2022]|\\d++[.)])\\s+", RegexFlags::Multiline);
     return re;
 }
 
-const Regex& markup_character() {
+const Regex &markup_character() {
     static const Regex re(R"([*_#>|])");
     return re;
 }
 
-const Regex& gold_symbol() {
+const Regex &gold_symbol() {
     static const Regex re(R"(\bXAUUSD\b)", RegexFlags::CaseInsensitive);
     return re;
 }
 
 // Runs of spaces and tabs; a lone space is already what the rule makes of it, so it is skipped.
-const Regex& horizontal_space() {
+const Regex &horizontal_space() {
     static const Regex re(R"([ \t]{2,}|\t)");
     return re;
 }
 
 // A whole whitespace run that holds at least one line feed.
-const Regex& line_break() {
+const Regex &line_break() {
     static const Regex re(R"((?<!\s)[^\S\n]*+\n\s*+)");
     return re;
 }
 
-const Regex& repeated_periods() {
+const Regex &repeated_periods() {
     static const Regex re(R"(\.{2,})");
     return re;
 }
 
-std::string first_group(const Regex& re, std::string_view text) {
-    return re.replace_all(text, [](const text::Match& m) { return std::string(m[1]); });
+std::string first_group(const Regex &re, std::string_view text) {
+    return re.replace_all(text, [](const text::Match &m) { return std::string(m[1]); });
 }
 
 std::string cap_length(std::string cleaned, std::size_t max_chars) {

@@ -21,7 +21,7 @@ long long ms_since(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
 }
 
-void remove_quietly(const std::filesystem::path& file) {
+void remove_quietly(const std::filesystem::path &file) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
 }
@@ -37,10 +37,10 @@ struct Playback {
 
 } // namespace
 
-EdgeTTSBackend::EdgeTTSBackend(const std::filesystem::path& project_root,
-                               const std::optional<std::filesystem::path>& cache_root, std::string voice_,
-                               std::string rate_, std::string volume_, std::string pitch_,
-                               EdgeVoiceOptions options, const platform::Clock& clock)
+EdgeTTSBackend::EdgeTTSBackend(const std::filesystem::path &project_root,
+                               const std::optional<std::filesystem::path> &cache_root, std::string voice_,
+                               std::string rate_, std::string volume_, std::string pitch_, EdgeVoiceOptions options,
+                               const platform::Clock &clock)
     : voice(std::move(voice_)), rate(std::move(rate_)), volume(std::move(volume_)), pitch(std::move(pitch_)),
       player_script(platform::audio_player_script(project_root)),
       cache_dir(cache_root.value_or(project_root / "database" / "voice_cache")), options_(std::move(options)),
@@ -57,9 +57,9 @@ std::optional<long long> EdgeTTSBackend::last_startup_ms() const {
     return value < 0 ? std::nullopt : std::optional(value);
 }
 
-std::filesystem::path EdgeTTSBackend::_cache_path(const std::string& text) const {
+std::filesystem::path EdgeTTSBackend::_cache_path(const std::string &text) const {
     std::string key;
-    for (const auto* part : {&voice, &rate, &volume, &pitch}) {
+    for (const auto *part : {&voice, &rate, &volume, &pitch}) {
         key += *part;
         key += '\0';
     }
@@ -67,11 +67,11 @@ std::filesystem::path EdgeTTSBackend::_cache_path(const std::string& text) const
     return cache_dir / text::to_path(voice_protocol::sha256_hex(key) + ".mp3");
 }
 
-void EdgeTTSBackend::speak(const std::string& text, const CancelEventPtr& cancel) {
+void EdgeTTSBackend::speak(const std::string &text, const CancelEventPtr &cancel) {
     std::unique_ptr<AudioDevice> device;
     try {
         device = options_.open_device(AudioDeviceSettings{});
-    } catch (const AudioError&) {
+    } catch (const AudioError &) {
         // No device that plays: the slower route through a file and the player script.
         if (cancel && cancel->is_set())
             return;
@@ -86,16 +86,15 @@ void EdgeTTSBackend::speak(const std::string& text, const CancelEventPtr& cancel
         _speak_streaming(text, cancel, *device);
 }
 
-void EdgeTTSBackend::_speak_cached(const std::filesystem::path& file, const CancelEventPtr& cancel,
-                                   AudioDevice& device) {
+void EdgeTTSBackend::_speak_cached(const std::filesystem::path &file, const CancelEventPtr &cancel,
+                                   AudioDevice &device) {
     const auto start = Clock::now();
     auto decoder = open_mp3_file(file);
     last_startup_ms_.store(ms_since(start, Clock::now()));
     _play_decoded(*decoder, cancel, device, [] {});
 }
 
-void EdgeTTSBackend::_speak_streaming(const std::string& text, const CancelEventPtr& cancel,
-                                      AudioDevice& device) {
+void EdgeTTSBackend::_speak_streaming(const std::string &text, const CancelEventPtr &cancel, AudioDevice &device) {
     const auto start = Clock::now();
     auto source = std::make_shared<StreamingAudioSource>();
     // The producer stops with the job's cancel or when this call is over, whichever comes first.
@@ -110,7 +109,7 @@ void EdgeTTSBackend::_speak_streaming(const std::string& text, const CancelEvent
             client.stream(
                 request, [&source](std::string_view audio) { source->feed(audio); }, stop.get());
             source->finish();
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             source->finish(e.what());
         }
         producer_done->set();
@@ -131,8 +130,7 @@ void EdgeTTSBackend::_speak_streaming(const std::string& text, const CancelEvent
     if (cancel && cancel->is_set())
         return;
     last_startup_ms_.store(ms_since(start, source->first_data_at().value_or(Clock::now())));
-    auto decoder =
-        open_mp3_stream([source](char* data, std::size_t size) { return source->read(data, size); });
+    auto decoder = open_mp3_stream([source](char *data, std::size_t size) { return source->read(data, size); });
     _play_decoded(*decoder, cancel, device, [&source] { source->close(); });
     // The decoder may take a broken stream for an early end; what arrived has played, and the
     // failure still counts, so the offline voice can take over.
@@ -140,11 +138,11 @@ void EdgeTTSBackend::_speak_streaming(const std::string& text, const CancelEvent
         throw std::runtime_error("Audio stream gagal: " + *error);
 }
 
-void EdgeTTSBackend::_play_decoded(AudioDecoder& decoder, const CancelEventPtr& cancel, AudioDevice& device,
-                                   const std::function<void()>& on_stop) {
+void EdgeTTSBackend::_play_decoded(AudioDecoder &decoder, const CancelEventPtr &cancel, AudioDevice &device,
+                                   const std::function<void()> &on_stop) {
     auto playback = std::make_shared<Playback>();
     // The pull adaptor, on the device's thread.
-    device.start([playback, &decoder](std::int16_t* out, std::size_t frames) -> std::size_t {
+    device.start([playback, &decoder](std::int16_t *out, std::size_t frames) -> std::size_t {
         {
             std::lock_guard lock(playback->mutex);
             if (playback->done)
@@ -154,7 +152,7 @@ void EdgeTTSBackend::_play_decoded(AudioDecoder& decoder, const CancelEventPtr& 
         std::optional<std::string> error;
         try {
             filled = decoder.read(out, frames);
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             error = e.what();
         }
         if (filled == 0) {
@@ -194,7 +192,7 @@ void EdgeTTSBackend::_play_decoded(AudioDecoder& decoder, const CancelEventPtr& 
         throw std::runtime_error("Audio stream gagal: " + *error);
 }
 
-void EdgeTTSBackend::_speak_via_file(const std::string& text, const CancelEventPtr& cancel) {
+void EdgeTTSBackend::_speak_via_file(const std::string &text, const CancelEventPtr &cancel) {
     const auto cached = _cache_path(text);
     std::error_code ec;
     if (std::filesystem::is_regular_file(cached, ec)) {
@@ -213,7 +211,7 @@ void EdgeTTSBackend::_speak_via_file(const std::string& text, const CancelEventP
     _run_player(*file, cancel);
 }
 
-void EdgeTTSBackend::_run_player(const std::filesystem::path& mp3, const CancelEventPtr& cancel) {
+void EdgeTTSBackend::_run_player(const std::filesystem::path &mp3, const CancelEventPtr &cancel) {
     const auto outcome =
         run_script(platform::script_argv(player_script, {text::utf8(mp3)}), options_.player_timeout, cancel);
     if (outcome.cancelled)
@@ -226,8 +224,8 @@ void EdgeTTSBackend::_run_player(const std::filesystem::path& mp3, const CancelE
     }
 }
 
-void EdgeTTSBackend::prefetch(const std::vector<std::string>& texts, const CancelEvent* stop) {
-    for (const auto& text : texts) {
+void EdgeTTSBackend::prefetch(const std::vector<std::string> &texts, const CancelEvent *stop) {
+    for (const auto &text : texts) {
         if (stop && stop->is_set())
             return;
         try {
@@ -237,9 +235,8 @@ void EdgeTTSBackend::prefetch(const std::vector<std::string>& texts, const Cance
                 continue;
             // Unique to this process and thread, so writers never share a temporary file.
             auto temporary = final_path;
-            temporary.replace_extension(text::to_path("." + std::to_string(platform::current_process_id()) +
-                                                      "-" + std::to_string(platform::current_thread_id()) +
-                                                      ".tmp"));
+            temporary.replace_extension(text::to_path("." + std::to_string(platform::current_process_id()) + "-" +
+                                                      std::to_string(platform::current_thread_id()) + ".tmp"));
             try {
                 client_.save(request(text), temporary, stop, Clock::now() + options_.prefetch_timeout);
                 std::filesystem::rename(temporary, final_path);

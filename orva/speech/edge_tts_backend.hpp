@@ -34,39 +34,39 @@ class StreamingAudioSource;
 // whole reply is fetched into a temporary file and played by the shipped player script.
 class EdgeTTSBackend final : public SpeechBackend {
   public:
-    static constexpr const char* NAME = "edge-neural";
+    static constexpr const char *NAME = "edge-neural";
 
     // Creates the cache folder (by default database/voice_cache under the project root).
-    EdgeTTSBackend(const std::filesystem::path& project_root,
-                   const std::optional<std::filesystem::path>& cache_root = std::nullopt,
-                   std::string voice = "ms-MY-OsmanNeural", std::string rate = "-3%",
-                   std::string volume = "+0%", std::string pitch = "-10Hz", EdgeVoiceOptions options = {},
-                   const platform::Clock& clock = platform::system_clock());
+    EdgeTTSBackend(const std::filesystem::path &project_root,
+                   const std::optional<std::filesystem::path> &cache_root = std::nullopt,
+                   std::string voice = "ms-MY-OsmanNeural", std::string rate = "-3%", std::string volume = "+0%",
+                   std::string pitch = "-10Hz", EdgeVoiceOptions options = {},
+                   const platform::Clock &clock = platform::system_clock());
 
     std::string name() const override { return NAME; }
     // The address is usable; touches neither the network nor the device.
     bool available() override;
-    void speak(const std::string& text, const CancelEventPtr& cancel) override;
+    void speak(const std::string &text, const CancelEventPtr &cancel) override;
     // Fills the cache for each text not yet cached; never fails. Gives up at once when `stop` is set.
-    void prefetch(const std::vector<std::string>& texts, const CancelEvent* stop = nullptr);
+    void prefetch(const std::vector<std::string> &texts, const CancelEvent *stop = nullptr);
 
     // Milliseconds from the start of the last played reply until its audio was ready.
     std::optional<long long> last_startup_ms() const;
 
-    std::filesystem::path _cache_path(const std::string& text) const;
+    std::filesystem::path _cache_path(const std::string &text) const;
 
     const std::string voice, rate, volume, pitch;
     const std::filesystem::path player_script;
     const std::filesystem::path cache_dir;
 
   private:
-    void _speak_cached(const std::filesystem::path& file, const CancelEventPtr& cancel, AudioDevice& device);
-    void _speak_streaming(const std::string& text, const CancelEventPtr& cancel, AudioDevice& device);
-    void _play_decoded(AudioDecoder& decoder, const CancelEventPtr& cancel, AudioDevice& device,
-                       const std::function<void()>& on_stop);
-    void _speak_via_file(const std::string& text, const CancelEventPtr& cancel);
-    void _run_player(const std::filesystem::path& mp3, const CancelEventPtr& cancel);
-    VoiceRequest request(const std::string& text) const { return {text, voice, rate, volume, pitch}; }
+    void _speak_cached(const std::filesystem::path &file, const CancelEventPtr &cancel, AudioDevice &device);
+    void _speak_streaming(const std::string &text, const CancelEventPtr &cancel, AudioDevice &device);
+    void _play_decoded(AudioDecoder &decoder, const CancelEventPtr &cancel, AudioDevice &device,
+                       const std::function<void()> &on_stop);
+    void _speak_via_file(const std::string &text, const CancelEventPtr &cancel);
+    void _run_player(const std::filesystem::path &mp3, const CancelEventPtr &cancel);
+    VoiceRequest request(const std::string &text) const { return {text, voice, rate, volume, pitch}; }
 
     EdgeVoiceOptions options_;
     VoiceClient client_;

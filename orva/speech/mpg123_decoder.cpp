@@ -28,16 +28,15 @@ class Mpg123Decoder final : public AudioDecoder {
         mpg123_close(handle_);
         mpg123_delete(handle_);
     }
-    Mpg123Decoder(const Mpg123Decoder&) = delete;
-    Mpg123Decoder& operator=(const Mpg123Decoder&) = delete;
+    Mpg123Decoder(const Mpg123Decoder &) = delete;
+    Mpg123Decoder &operator=(const Mpg123Decoder &) = delete;
 
     void open_stream() {
-        mpg123_replace_reader_handle(handle_, &Mpg123Decoder::read_bytes, &Mpg123Decoder::refuse_seek,
-                                     nullptr);
+        mpg123_replace_reader_handle(handle_, &Mpg123Decoder::read_bytes, &Mpg123Decoder::refuse_seek, nullptr);
         check(mpg123_open_handle(handle_, this));
     }
 
-    void open_file(const std::filesystem::path& file) {
+    void open_file(const std::filesystem::path &file) {
         check(mpg123_open(handle_, text::utf8(file).c_str()));
         // Reading the first frame here makes a file that is no MP3 fail now, not at playback.
         long rate = 0;
@@ -46,14 +45,14 @@ class Mpg123Decoder final : public AudioDecoder {
         check(mpg123_getformat(handle_, &rate, &channels, &encoding));
     }
 
-    std::size_t read(std::int16_t* out, std::size_t frames) override {
+    std::size_t read(std::int16_t *out, std::size_t frames) override {
         if (ended_)
             return 0;
         std::size_t filled = 0;
         while (filled == 0) {
             std::size_t done = 0;
-            const int result = mpg123_read(handle_, reinterpret_cast<unsigned char*>(out),
-                                           frames * sizeof(std::int16_t), &done);
+            const int result =
+                mpg123_read(handle_, reinterpret_cast<unsigned char *>(out), frames * sizeof(std::int16_t), &done);
             filled = done / sizeof(std::int16_t);
             if (result == MPG123_DONE) {
                 ended_ = true;
@@ -66,16 +65,16 @@ class Mpg123Decoder final : public AudioDecoder {
     }
 
   private:
-    static ssize_t read_bytes(void* self, void* buffer, size_t size) {
-        auto& decoder = *static_cast<Mpg123Decoder*>(self);
+    static ssize_t read_bytes(void *self, void *buffer, size_t size) {
+        auto &decoder = *static_cast<Mpg123Decoder *>(self);
         try {
-            return static_cast<ssize_t>(decoder.reader_(static_cast<char*>(buffer), size));
-        } catch (const std::exception& e) {
+            return static_cast<ssize_t>(decoder.reader_(static_cast<char *>(buffer), size));
+        } catch (const std::exception &e) {
             decoder.reader_error_ = e.what();
             return -1;
         }
     }
-    static off_t refuse_seek(void*, off_t, int) { return -1; }
+    static off_t refuse_seek(void *, off_t, int) { return -1; }
 
     void check(int result) {
         if (result != MPG123_OK)
@@ -88,7 +87,7 @@ class Mpg123Decoder final : public AudioDecoder {
     }
 
     ByteReader reader_;
-    mpg123_handle* handle_ = nullptr;
+    mpg123_handle *handle_ = nullptr;
     std::optional<std::string> reader_error_;
     bool ended_ = false;
 };
@@ -101,7 +100,7 @@ std::unique_ptr<AudioDecoder> open_mp3_stream(ByteReader reader) {
     return decoder;
 }
 
-std::unique_ptr<AudioDecoder> open_mp3_file(const std::filesystem::path& file) {
+std::unique_ptr<AudioDecoder> open_mp3_file(const std::filesystem::path &file) {
     auto decoder = std::make_unique<Mpg123Decoder>();
     decoder->open_file(file);
     return decoder;

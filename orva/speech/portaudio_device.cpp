@@ -25,13 +25,13 @@ PaError initialise_once() {
     return result;
 }
 
-[[noreturn]] void fail(const char* what, PaError error) {
+[[noreturn]] void fail(const char *what, PaError error) {
     throw AudioError(std::string(what) + ": " + Pa_GetErrorText(error));
 }
 
 class PortAudioDevice final : public AudioDevice {
   public:
-    explicit PortAudioDevice(const AudioDeviceSettings& settings) {
+    explicit PortAudioDevice(const AudioDeviceSettings &settings) {
         if (const PaError error = initialise_once(); error != paNoError)
             fail("Peranti audio tidak dapat dimulakan", error);
         PaStreamParameters output{};
@@ -42,9 +42,8 @@ class PortAudioDevice final : public AudioDevice {
         output.sampleFormat = paInt16;
         output.suggestedLatency = std::chrono::duration<double>(settings.buffer).count();
         // PortAudio has no application name for ALSA; the stream is the program's own.
-        if (const PaError error =
-                Pa_OpenStream(&stream_, nullptr, &output, VOICE_SAMPLE_RATE, FRAMES_PER_CALLBACK,
-                              paClipOff | paDitherOff, &PortAudioDevice::callback, this);
+        if (const PaError error = Pa_OpenStream(&stream_, nullptr, &output, VOICE_SAMPLE_RATE, FRAMES_PER_CALLBACK,
+                                                paClipOff | paDitherOff, &PortAudioDevice::callback, this);
             error != paNoError)
             fail("Peranti audio tidak dapat dibuka", error);
     }
@@ -52,8 +51,8 @@ class PortAudioDevice final : public AudioDevice {
         abort();
         Pa_CloseStream(stream_);
     }
-    PortAudioDevice(const PortAudioDevice&) = delete;
-    PortAudioDevice& operator=(const PortAudioDevice&) = delete;
+    PortAudioDevice(const PortAudioDevice &) = delete;
+    PortAudioDevice &operator=(const PortAudioDevice &) = delete;
 
     void start(FramePuller puller) override {
         puller_ = std::move(puller);
@@ -70,13 +69,13 @@ class PortAudioDevice final : public AudioDevice {
     }
 
   private:
-    static int callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                        PaStreamCallbackFlags, void* self) {
-        auto* out = static_cast<std::int16_t*>(output);
+    static int callback(const void *, void *output, unsigned long frames, const PaStreamCallbackTimeInfo *,
+                        PaStreamCallbackFlags, void *self) {
+        auto *out = static_cast<std::int16_t *>(output);
         std::size_t filled = 0;
         try {
-            filled = static_cast<PortAudioDevice*>(self)->puller_(out, frames);
-        } catch (const std::exception&) {
+            filled = static_cast<PortAudioDevice *>(self)->puller_(out, frames);
+        } catch (const std::exception &) {
             filled = 0;
         }
         if (filled < frames)
@@ -84,13 +83,13 @@ class PortAudioDevice final : public AudioDevice {
         return paContinue;
     }
 
-    PaStream* stream_ = nullptr;
+    PaStream *stream_ = nullptr;
     FramePuller puller_;
 };
 
 } // namespace
 
-std::unique_ptr<AudioDevice> open_default_output(const AudioDeviceSettings& settings) {
+std::unique_ptr<AudioDevice> open_default_output(const AudioDeviceSettings &settings) {
     return std::make_unique<PortAudioDevice>(settings);
 }
 

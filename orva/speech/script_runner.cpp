@@ -22,8 +22,8 @@ struct Shared {
 
 } // namespace
 
-ScriptOutcome run_script(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
-                         const CancelEventPtr& cancel) {
+ScriptOutcome run_script(const std::vector<std::string> &argv, std::chrono::milliseconds limit,
+                         const CancelEventPtr &cancel) {
     ScriptOutcome outcome;
     if (cancel && cancel->is_set()) {
         outcome.cancelled = true;
@@ -67,7 +67,7 @@ ScriptOutcome run_script(const std::vector<std::string>& argv, std::chrono::mill
 }
 
 std::string trimmed(std::string text) {
-    const char* space = " \t\r\n\f\v";
+    const char *space = " \t\r\n\f\v";
     const auto begin = text.find_first_not_of(space);
     if (begin == std::string::npos)
         return {};

@@ -18,8 +18,8 @@ struct ScriptOutcome {
 // Runs a voice's script in its own process group and waits until it ends, `limit` passes (the
 // group is killed) or `cancel` is set (the group is asked to terminate and is not waited for).
 // Throws std::runtime_error with the system's message when the script cannot start.
-ScriptOutcome run_script(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
-                         const CancelEventPtr& cancel);
+ScriptOutcome run_script(const std::vector<std::string> &argv, std::chrono::milliseconds limit,
+                         const CancelEventPtr &cancel);
 
 // Surrounding whitespace removed.
 std::string trimmed(std::string text);

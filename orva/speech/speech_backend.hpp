@@ -14,7 +14,7 @@ class SpeechBackend {
     virtual std::string name() const = 0;
     // Whether the voice can be tried now; cheap, touches no network.
     virtual bool available() = 0;
-    virtual void speak(const std::string& text, const CancelEventPtr& cancel) = 0;
+    virtual void speak(const std::string &text, const CancelEventPtr &cancel) = 0;
 };
 
 } // namespace orva

@@ -10,12 +10,12 @@ namespace orva {
 namespace {
 
 // Settings arrive from JSON files; a value of the wrong kind counts as missing.
-bool setting_bool(const nlohmann::ordered_json& settings, const char* key, bool fallback) {
+bool setting_bool(const nlohmann::ordered_json &settings, const char *key, bool fallback) {
     auto it = settings.find(key);
     return it != settings.end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
 
-long long setting_int(const nlohmann::ordered_json& settings, const char* key, long long fallback) {
+long long setting_int(const nlohmann::ordered_json &settings, const char *key, long long fallback) {
     auto it = settings.find(key);
     if (it == settings.end())
         return fallback;
@@ -26,7 +26,7 @@ long long setting_int(const nlohmann::ordered_json& settings, const char* key, l
     return fallback;
 }
 
-std::string setting_text(const nlohmann::ordered_json& settings, const char* key, const char* fallback) {
+std::string setting_text(const nlohmann::ordered_json &settings, const char *key, const char *fallback) {
     auto it = settings.find(key);
     if (it == settings.end() || it->is_null())
         return fallback;
@@ -34,7 +34,7 @@ std::string setting_text(const nlohmann::ordered_json& settings, const char* key
 }
 
 // The fixed social replies that are cached at start, so they later play without the network.
-constexpr const char* PREFETCHED_REPLIES[] = {
+constexpr const char *PREFETCHED_REPLIES[] = {
     "Hai! Saya sedia membantu. Apa yang anda perlukan?",
     "Waalaikumsalam warahmatullahi wabarakatuh.",
     "Saya baik dan sedia membantu. Awak pula macam mana?",
@@ -45,14 +45,12 @@ constexpr const char* PREFETCHED_REPLIES[] = {
 
 } // namespace
 
-SpeechService::SpeechService(const std::filesystem::path& project_root,
-                             const nlohmann::ordered_json& settings,
-                             const std::optional<std::filesystem::path>& data_root,
+SpeechService::SpeechService(const std::filesystem::path &project_root, const nlohmann::ordered_json &settings,
+                             const std::optional<std::filesystem::path> &data_root,
                              std::shared_ptr<SpeechBackend> primary, std::shared_ptr<SpeechBackend> fallback,
                              EdgeVoiceOptions voice) {
     enabled_ = setting_bool(settings, "speak_responses", true);
-    const auto max_chars =
-        setting_int(settings, "tts_max_chars", static_cast<long long>(DEFAULT_SPEECH_MAX_CHARS));
+    const auto max_chars = setting_int(settings, "tts_max_chars", static_cast<long long>(DEFAULT_SPEECH_MAX_CHARS));
     max_chars_ = max_chars > 0 ? static_cast<std::size_t>(max_chars) : 0;
 
     std::shared_ptr<EdgeTTSBackend> neural;
@@ -61,14 +59,13 @@ SpeechService::SpeechService(const std::filesystem::path& project_root,
     } else {
         neural = std::make_shared<EdgeTTSBackend>(
             project_root, data_root.value_or(project_root) / "database" / "voice_cache",
-            setting_text(settings, "tts_voice", "ms-MY-OsmanNeural"),
-            setting_text(settings, "tts_rate", "-3%"), setting_text(settings, "tts_volume", "+0%"),
-            setting_text(settings, "tts_pitch", "-10Hz"), std::move(voice));
+            setting_text(settings, "tts_voice", "ms-MY-OsmanNeural"), setting_text(settings, "tts_rate", "-3%"),
+            setting_text(settings, "tts_volume", "+0%"), setting_text(settings, "tts_pitch", "-10Hz"),
+            std::move(voice));
         primary_ = neural;
     }
-    fallback_ =
-        fallback ? std::move(fallback)
-                 : std::make_shared<WindowsSAPIBackend>(project_root, setting_int(settings, "sapi_rate", 0));
+    fallback_ = fallback ? std::move(fallback)
+                         : std::make_shared<WindowsSAPIBackend>(project_root, setting_int(settings, "sapi_rate", 0));
 
     worker_ = std::jthread([this] {
         platform::set_current_thread_name("orva-speech");
@@ -76,7 +73,7 @@ SpeechService::SpeechService(const std::filesystem::path& project_root,
     });
     if (neural && neural->available()) {
         std::vector<std::string> texts;
-        for (const char* reply : PREFETCHED_REPLIES)
+        for (const char *reply : PREFETCHED_REPLIES)
             texts.push_back(clean_for_speech(reply, max_chars_));
         prefetch_worker_ = std::jthread([neural, texts = std::move(texts), closing = closing_] {
             platform::set_current_thread_name("orva-voice-prefetch");
@@ -90,7 +87,7 @@ SpeechService::~SpeechService() {
     // The jthreads join here; the cancel has already told both to stop.
 }
 
-void SpeechService::say(const std::string& text) {
+void SpeechService::say(const std::string &text) {
     if (!enabled_)
         return;
     {
@@ -134,7 +131,7 @@ bool SpeechService::speaking() const {
     std::lock_guard lock(queue_mutex_);
     if (speaking_)
         return true;
-    for (const auto& job : jobs_)
+    for (const auto &job : jobs_)
         if (job.cancel)
             return true;
     return false;
@@ -145,7 +142,7 @@ bool SpeechService::wait_idle(std::chrono::milliseconds limit) const {
     return queue_changed_.wait_for(lock, limit, [this] {
         if (speaking_)
             return false;
-        for (const auto& job : jobs_)
+        for (const auto &job : jobs_)
             if (job.cancel)
                 return false;
         return true;
@@ -183,10 +180,10 @@ void SpeechService::_run() {
     }
 }
 
-void SpeechService::_speak_with_fallback(const std::string& text, const CancelEventPtr& cancel) {
+void SpeechService::_speak_with_fallback(const std::string &text, const CancelEventPtr &cancel) {
     std::string errors;
-    auto add = [&errors](const std::string& entry) { errors += (errors.empty() ? "" : "; ") + entry; };
-    for (const auto* backend : {&primary_, &fallback_}) {
+    auto add = [&errors](const std::string &entry) { errors += (errors.empty() ? "" : "; ") + entry; };
+    for (const auto *backend : {&primary_, &fallback_}) {
         if (cancel->is_set())
             return;
         const auto name = (*backend)->name();
@@ -200,7 +197,7 @@ void SpeechService::_speak_with_fallback(const std::string& text, const CancelEv
             last_backend_ = name;
             last_error_.clear();
             return;
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             add(name + ": " + e.what());
         } catch (...) {
             add(name + ": ralat tidak diketahui");

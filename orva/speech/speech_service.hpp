@@ -27,17 +27,17 @@ class SpeechService {
     // `settings` is the settings map of the program (missing or unusable keys take their
     // defaults); a given `primary` or `fallback` replaces the default voice. `voice` carries the
     // neural voice's address and time limits.
-    SpeechService(const std::filesystem::path& project_root, const nlohmann::ordered_json& settings,
-                  const std::optional<std::filesystem::path>& data_root = std::nullopt,
-                  std::shared_ptr<SpeechBackend> primary = nullptr,
-                  std::shared_ptr<SpeechBackend> fallback = nullptr, EdgeVoiceOptions voice = {});
+    SpeechService(const std::filesystem::path &project_root, const nlohmann::ordered_json &settings,
+                  const std::optional<std::filesystem::path> &data_root = std::nullopt,
+                  std::shared_ptr<SpeechBackend> primary = nullptr, std::shared_ptr<SpeechBackend> fallback = nullptr,
+                  EdgeVoiceOptions voice = {});
     // Closes, then waits for the threads; the cancel makes that quick.
     ~SpeechService();
-    SpeechService(const SpeechService&) = delete;
-    SpeechService& operator=(const SpeechService&) = delete;
+    SpeechService(const SpeechService &) = delete;
+    SpeechService &operator=(const SpeechService &) = delete;
 
     // Both return at once and do no input or output.
-    void say(const std::string& text);
+    void say(const std::string &text);
     void close();
 
     // A job is being spoken or waits in the queue.
@@ -50,12 +50,12 @@ class SpeechService {
 
     bool enabled() const { return enabled_; }
     std::size_t max_chars() const { return max_chars_; }
-    const std::shared_ptr<SpeechBackend>& primary() const { return primary_; }
-    const std::shared_ptr<SpeechBackend>& fallback() const { return fallback_; }
+    const std::shared_ptr<SpeechBackend> &primary() const { return primary_; }
+    const std::shared_ptr<SpeechBackend> &fallback() const { return fallback_; }
     // Whether the cache-filling thread was started.
     bool prefetch_started() const { return prefetch_worker_.joinable(); }
 
-    void _speak_with_fallback(const std::string& text, const CancelEventPtr& cancel);
+    void _speak_with_fallback(const std::string &text, const CancelEventPtr &cancel);
 
   private:
     struct Job {

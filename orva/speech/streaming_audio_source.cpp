@@ -29,7 +29,7 @@ void StreamingAudioSource::finish(std::optional<std::string> error) {
     changed_.notify_all();
 }
 
-void StreamingAudioSource::wait_for_data(std::chrono::milliseconds timeout, const CancelEvent* cancel) {
+void StreamingAudioSource::wait_for_data(std::chrono::milliseconds timeout, const CancelEvent *cancel) {
     const auto deadline = Clock::now() + timeout;
     // The cancel is seen through a flag of our own: the event calls in under its lock, so asking
     // it anything while holding ours could deadlock.
@@ -51,7 +51,7 @@ void StreamingAudioSource::wait_for_data(std::chrono::milliseconds timeout, cons
         throw VoiceError(*error_);
 }
 
-std::size_t StreamingAudioSource::read(char* out, std::size_t size) {
+std::size_t StreamingAudioSource::read(char *out, std::size_t size) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return head_ < buffer_.size() || finished_; });
     if (head_ == buffer_.size()) {

@@ -26,10 +26,10 @@ class StreamingAudioSource {
     // Waits until there is data or the stream has ended; returns at once, without error, when
     // `cancel` is set. Throws VoiceError on `timeout`, and the producer's failure when the stream
     // ended with one and nothing is left to read.
-    void wait_for_data(std::chrono::milliseconds timeout, const CancelEvent* cancel);
+    void wait_for_data(std::chrono::milliseconds timeout, const CancelEvent *cancel);
     // Up to `size` bytes, waiting as long as needed; 0 at the end. Throws the producer's failure
     // when the data runs out on one.
-    std::size_t read(char* out, std::size_t size);
+    std::size_t read(char *out, std::size_t size);
     // The decoder reads forward only.
     bool seek(long, int) { return false; }
     void close() { finish(); }

@@ -71,16 +71,15 @@ enum class Stop { None, Cancelled, TimedOut };
 // the socket, and its handler is run before returning, so nothing outlives the call.
 class Driver {
   public:
-    Driver(net::io_context& io, const CancelEvent* cancel, std::function<void()> abort)
+    Driver(net::io_context &io, const CancelEvent *cancel, std::function<void()> abort)
         : io_(io), cancel_(cancel), abort_(std::move(abort)) {
         if (cancel_)
             subscription_ = cancel_->on_set([this] { io_.stop(); });
     }
 
-    template <class Start>
-    std::pair<Stop, beast::error_code> run(Start start, SteadyClock::time_point deadline) {
+    template <class Start> std::pair<Stop, beast::error_code> run(Start start, SteadyClock::time_point deadline) {
         std::optional<beast::error_code> result;
-        start([&result](beast::error_code ec, auto&&...) { result = ec; });
+        start([&result](beast::error_code ec, auto &&...) { result = ec; });
         io_.restart();
         Stop stop = Stop::None;
         while (!result) {
@@ -104,8 +103,8 @@ class Driver {
     }
 
   private:
-    net::io_context& io_;
-    const CancelEvent* cancel_;
+    net::io_context &io_;
+    const CancelEvent *cancel_;
     std::function<void()> abort_;
     CancelEvent::Subscription subscription_;
 };
@@ -118,9 +117,7 @@ struct Limits {
     SteadyClock::time_point overall;
     std::chrono::milliseconds connect;
     std::chrono::milliseconds read;
-    SteadyClock::time_point connect_deadline() const {
-        return std::min(overall, SteadyClock::now() + connect);
-    }
+    SteadyClock::time_point connect_deadline() const { return std::min(overall, SteadyClock::now() + connect); }
     SteadyClock::time_point read_deadline() const { return std::min(overall, SteadyClock::now() + read); }
 };
 
@@ -132,13 +129,13 @@ struct Refused {
 
 // One connection carrying one request. Returns false when cancelled.
 template <class Ws>
-bool run_request(Ws& ws, net::io_context& io, const Origin& origin, const std::string& target,
-                 const std::string& message_ssml, const platform::Clock& clock, const Limits& limits,
-                 const CancelEvent* cancel, const std::function<void(std::string_view)>& on_audio,
-                 std::optional<Refused>& refused) {
-    auto& lowest = beast::get_lowest_layer(ws);
+bool run_request(Ws &ws, net::io_context &io, const Origin &origin, const std::string &target,
+                 const std::string &message_ssml, const platform::Clock &clock, const Limits &limits,
+                 const CancelEvent *cancel, const std::function<void(std::string_view)> &on_audio,
+                 std::optional<Refused> &refused) {
+    auto &lowest = beast::get_lowest_layer(ws);
     Driver driver(io, cancel, [&lowest] { lowest.socket().close(); });
-    auto check = [](std::pair<Stop, beast::error_code> outcome, const char* what) {
+    auto check = [](std::pair<Stop, beast::error_code> outcome, const char *what) {
         if (outcome.first == Stop::TimedOut)
             timed_out();
         if (outcome.first == Stop::Cancelled)
@@ -153,12 +150,11 @@ bool run_request(Ws& ws, net::io_context& io, const Origin& origin, const std::s
     tcp::resolver::results_type endpoints;
     if (!check(driver.run(
                    [&](auto handler) {
-                       resolver.async_resolve(
-                           origin.host, origin.port,
-                           [&endpoints, handler](beast::error_code ec, auto results) mutable {
-                               endpoints = results;
-                               handler(ec);
-                           });
+                       resolver.async_resolve(origin.host, origin.port,
+                                              [&endpoints, handler](beast::error_code ec, auto results) mutable {
+                                                  endpoints = results;
+                                                  handler(ec);
+                                              });
                    },
                    connect_deadline),
                "alamat"))
@@ -170,18 +166,16 @@ bool run_request(Ws& ws, net::io_context& io, const Origin& origin, const std::s
     lowest.socket().set_option(tcp::no_delay(true), ignored);
     if constexpr (!std::is_same_v<typename Ws::next_layer_type, beast::tcp_stream>) {
         // SSL_set_tlsext_host_name without its C cast.
-        if (!SSL_ctrl(ws.next_layer().native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME,
-                      TLSEXT_NAMETYPE_host_name, const_cast<char*>(origin.host.c_str())))
+        if (!SSL_ctrl(ws.next_layer().native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                      const_cast<char *>(origin.host.c_str())))
             throw VoiceError("Servis suara gagal (TLS): nama hos");
-        if (!check(
-                driver.run(
-                    [&](auto handler) { ws.next_layer().async_handshake(ssl::stream_base::client, handler); },
-                    connect_deadline),
-                "TLS"))
+        if (!check(driver.run([&](auto handler) { ws.next_layer().async_handshake(ssl::stream_base::client, handler); },
+                              connect_deadline),
+                   "TLS"))
             return false;
     }
 
-    ws.set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
+    ws.set_option(websocket::stream_base::decorator([](websocket::request_type &request) {
         request.set(http::field::pragma, "no-cache");
         request.set(http::field::cache_control, "no-cache");
         request.set(http::field::origin, vp::constants().origin);
@@ -193,8 +187,8 @@ bool run_request(Ws& ws, net::io_context& io, const Origin& origin, const std::s
     const bool default_port = origin.port == (origin.tls ? "443" : "80");
     const std::string host = default_port ? origin.host : origin.host + ":" + origin.port;
     websocket::response_type response;
-    auto shake = driver.run([&](auto handler) { ws.async_handshake(response, host, target, handler); },
-                            connect_deadline);
+    auto shake =
+        driver.run([&](auto handler) { ws.async_handshake(response, host, target, handler); }, connect_deadline);
     if (shake.first == Stop::None && shake.second == websocket::error::upgrade_declined) {
         refused = Refused{response.result_int(), std::string(response[http::field::date])};
         return true;
@@ -204,21 +198,20 @@ bool run_request(Ws& ws, net::io_context& io, const Origin& origin, const std::s
 
     const auto now = clock.wall_now() + std::chrono::seconds(clock_skew_seconds.load());
     const auto stamp = vp::js_timestamp(now);
-    for (const auto& text : {vp::speech_config_message(stamp), message_ssml}) {
+    for (const auto &text : {vp::speech_config_message(stamp), message_ssml}) {
         ws.text(true);
-        if (!check(driver.run([&](auto handler) { ws.async_write(net::buffer(text), handler); },
-                              limits.read_deadline()),
-                   "hantar"))
+        if (!check(
+                driver.run([&](auto handler) { ws.async_write(net::buffer(text), handler); }, limits.read_deadline()),
+                "hantar"))
             return false;
     }
 
     bool got_audio = false;
     while (true) {
         beast::flat_buffer buffer;
-        if (!check(driver.run([&](auto handler) { ws.async_read(buffer, handler); }, limits.read_deadline()),
-                   "terima"))
+        if (!check(driver.run([&](auto handler) { ws.async_read(buffer, handler); }, limits.read_deadline()), "terima"))
             return false;
-        const std::string_view frame(static_cast<const char*>(buffer.data().data()), buffer.size());
+        const std::string_view frame(static_cast<const char *>(buffer.data().data()), buffer.size());
         if (ws.got_binary()) {
             auto message = vp::parse_binary_frame(frame);
             if (!message || message->header("Path") != "audio")
@@ -245,34 +238,31 @@ bool run_request(Ws& ws, net::io_context& io, const Origin& origin, const std::s
 
 } // namespace
 
-VoiceClient::VoiceClient(VoiceClientOptions options, const platform::Clock& clock)
+VoiceClient::VoiceClient(VoiceClientOptions options, const platform::Clock &clock)
     : options_(std::move(options)), clock_(clock) {}
 
 bool VoiceClient::usable() const {
     return parse_origin(options_.url).has_value();
 }
 
-void VoiceClient::stream(const VoiceRequest& request, const std::function<void(std::string_view)>& on_audio,
-                         const CancelEvent* cancel, Deadline deadline) const {
+void VoiceClient::stream(const VoiceRequest &request, const std::function<void(std::string_view)> &on_audio,
+                         const CancelEvent *cancel, Deadline deadline) const {
     const auto origin = parse_origin(options_.url);
     if (!origin)
         throw VoiceError("Alamat servis suara tidak sah: " + options_.url);
     const Limits limits{deadline.value_or(SteadyClock::time_point::max()), options_.connect_timeout,
                         options_.read_timeout};
     vp::Prosody prosody{request.rate, request.volume, request.pitch};
-    for (const auto& chunk :
-         vp::split_requests(vp::escape_text(request.text), vp::constants().max_request_bytes)) {
+    for (const auto &chunk : vp::split_requests(vp::escape_text(request.text), vp::constants().max_request_bytes)) {
         const auto message_ssml = vp::ssml(request.voice, prosody, chunk);
         // A refused handshake is tried once more after taking the server's clock.
         for (int attempt = 0;; ++attempt) {
             if (cancel && cancel->is_set())
                 return;
             const auto now = clock_.wall_now() + std::chrono::seconds(clock_skew_seconds.load());
-            const auto unix_now =
-                std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+            const auto unix_now = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
             const auto target = vp::request_target(unix_now);
-            const auto ssml_message =
-                vp::ssml_message(vp::random_hex(16), vp::js_timestamp(now), message_ssml);
+            const auto ssml_message = vp::ssml_message(vp::random_hex(16), vp::js_timestamp(now), message_ssml);
             std::optional<Refused> refused;
             net::io_context io;
             bool finished = false;
@@ -282,12 +272,12 @@ void VoiceClient::stream(const VoiceRequest& request, const std::function<void(s
                 context.set_verify_mode(ssl::verify_peer);
                 context.set_verify_callback(ssl::host_name_verification(origin->host));
                 websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(io, context);
-                finished = run_request(ws, io, *origin, target, ssml_message, clock_, limits, cancel,
-                                       on_audio, refused);
+                finished =
+                    run_request(ws, io, *origin, target, ssml_message, clock_, limits, cancel, on_audio, refused);
             } else {
                 websocket::stream<beast::tcp_stream> ws(io);
-                finished = run_request(ws, io, *origin, target, ssml_message, clock_, limits, cancel,
-                                       on_audio, refused);
+                finished =
+                    run_request(ws, io, *origin, target, ssml_message, clock_, limits, cancel, on_audio, refused);
             }
             if (!finished)
                 return;
@@ -296,29 +286,25 @@ void VoiceClient::stream(const VoiceRequest& request, const std::function<void(s
             if (refused->status == 403 && attempt == 0) {
                 if (auto server = vp::parse_http_date(refused->date)) {
                     const auto ours =
-                        std::chrono::duration_cast<std::chrono::seconds>(clock_.wall_now().time_since_epoch())
-                            .count();
+                        std::chrono::duration_cast<std::chrono::seconds>(clock_.wall_now().time_since_epoch()).count();
                     clock_skew_seconds.store(*server - ours);
                     continue;
                 }
             }
-            throw VoiceError("Servis suara menolak sambungan (HTTP " + std::to_string(refused->status) +
-                             ").");
+            throw VoiceError("Servis suara menolak sambungan (HTTP " + std::to_string(refused->status) + ").");
         }
     }
 }
 
-void VoiceClient::save(const VoiceRequest& request, const std::filesystem::path& file,
-                       const CancelEvent* cancel, Deadline deadline) const {
+void VoiceClient::save(const VoiceRequest &request, const std::filesystem::path &file, const CancelEvent *cancel,
+                       Deadline deadline) const {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out)
         throw VoiceError("Fail audio tidak dapat ditulis: " + text::utf8(file));
     stream(
         request,
-        [&out](std::string_view audio) {
-            out.write(audio.data(), static_cast<std::streamsize>(audio.size()));
-        },
-        cancel, deadline);
+        [&out](std::string_view audio) { out.write(audio.data(), static_cast<std::streamsize>(audio.size())); }, cancel,
+        deadline);
     if (cancel && cancel->is_set())
         throw VoiceError("Dibatalkan.");
     out.flush();

@@ -13,7 +13,7 @@
 
 namespace orva {
 
-inline constexpr const char* DEFAULT_VOICE_URL = "wss://speech.platform.bing.com:443";
+inline constexpr const char *DEFAULT_VOICE_URL = "wss://speech.platform.bing.com:443";
 
 struct VoiceClientOptions {
     // Scheme, host and port: wss://host:port, or ws://host:port for a server on this machine.
@@ -41,25 +41,24 @@ class VoiceClient {
   public:
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
-    explicit VoiceClient(VoiceClientOptions options = {},
-                         const platform::Clock& clock = platform::system_clock());
+    explicit VoiceClient(VoiceClientOptions options = {}, const platform::Clock &clock = platform::system_clock());
 
     // Hands the MP3 bytes to `on_audio` as they arrive and returns when all audio is in. Returns
     // early, without error, once `cancel` is set. Throws VoiceError when the service refuses,
     // fails, goes silent past a time limit or `deadline`, or ends a request without audio.
-    void stream(const VoiceRequest& request, const std::function<void(std::string_view)>& on_audio,
-                const CancelEvent* cancel = nullptr, Deadline deadline = std::nullopt) const;
+    void stream(const VoiceRequest &request, const std::function<void(std::string_view)> &on_audio,
+                const CancelEvent *cancel = nullptr, Deadline deadline = std::nullopt) const;
     // Writes the complete audio to `file`; throws as stream does.
-    void save(const VoiceRequest& request, const std::filesystem::path& file,
-              const CancelEvent* cancel = nullptr, Deadline deadline = std::nullopt) const;
+    void save(const VoiceRequest &request, const std::filesystem::path &file, const CancelEvent *cancel = nullptr,
+              Deadline deadline = std::nullopt) const;
 
-    const VoiceClientOptions& options() const { return options_; }
+    const VoiceClientOptions &options() const { return options_; }
     // Whether the address can be used at all.
     bool usable() const;
 
   private:
     VoiceClientOptions options_;
-    const platform::Clock& clock_;
+    const platform::Clock &clock_;
 };
 
 } // namespace orva

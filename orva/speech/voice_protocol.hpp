@@ -21,7 +21,7 @@ struct Constants {
     std::string output_format = "audio-24khz-48kbitrate-mono-mp3";
     std::size_t max_request_bytes = 4096;
 };
-const Constants& constants();
+const Constants &constants();
 
 // "2-143.0.3650.75"
 std::string gec_version();
@@ -57,7 +57,7 @@ struct Prosody {
     std::string volume = "+0%";
     std::string pitch = "+0Hz";
 };
-std::string ssml(std::string_view voice_short_name, const Prosody& prosody, std::string_view escaped_chunk);
+std::string ssml(std::string_view voice_short_name, const Prosody &prosody, std::string_view escaped_chunk);
 std::string speech_config_message(std::string_view timestamp);
 std::string ssml_message(std::string_view request_id, std::string_view timestamp, std::string_view ssml_text);
 
@@ -65,7 +65,7 @@ std::string ssml_message(std::string_view request_id, std::string_view timestamp
 struct Message {
     std::map<std::string, std::string> headers;
     std::string_view body;
-    std::string header(const std::string& name) const;
+    std::string header(const std::string &name) const;
 };
 // Text frames: headers, a blank line, the body.
 std::optional<Message> parse_text_frame(std::string_view frame);

@@ -12,19 +12,19 @@ namespace orva {
 // (Windows SAPI; espeak-ng's Malay voice here) and is ended, with its process group, on cancel.
 class WindowsSAPIBackend final : public SpeechBackend {
   public:
-    static constexpr const char* NAME = "windows-sapi";
+    static constexpr const char *NAME = "windows-sapi";
 
     // `rate` is clamped to -10..10.
-    explicit WindowsSAPIBackend(const std::filesystem::path& project_root, long long rate = 0,
+    explicit WindowsSAPIBackend(const std::filesystem::path &project_root, long long rate = 0,
                                 std::chrono::milliseconds limit = std::chrono::seconds(300));
 
     std::string name() const override { return NAME; }
     // The script is there (and, here, espeak-ng is installed); looked at on every call.
     bool available() override;
-    void speak(const std::string& text, const CancelEventPtr& cancel) override;
+    void speak(const std::string &text, const CancelEventPtr &cancel) override;
 
     int rate() const { return rate_; }
-    const std::filesystem::path& script() const { return script_; }
+    const std::filesystem::path &script() const { return script_; }
 
   private:
     int rate_;

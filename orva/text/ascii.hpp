@@ -7,7 +7,9 @@
 // of full Unicode folding.
 namespace orva::text {
 
-constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 inline void ascii_lower_in_place(std::string &text) {
     for (auto &c : text)

@@ -51,7 +51,7 @@ constexpr NamedReference NAMED[] = {
 
 std::optional<char32_t> named(std::string_view name) {
     const auto it = std::lower_bound(std::begin(NAMED), std::end(NAMED), name,
-                                     [](const NamedReference& r, std::string_view n) { return r.name < n; });
+                                     [](const NamedReference &r, std::string_view n) { return r.name < n; });
     if (it == std::end(NAMED) || it->name != name)
         return std::nullopt;
     return it->code_point;

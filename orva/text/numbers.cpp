@@ -8,7 +8,9 @@
 
 namespace orva::text {
 
-int digit_value(char32_t c) { return u_charDigitValue(static_cast<UChar32>(c)); }
+int digit_value(char32_t c) {
+    return u_charDigitValue(static_cast<UChar32>(c));
+}
 
 std::string whole_number_text(std::string_view digits) {
     std::string out;

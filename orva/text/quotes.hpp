@@ -10,6 +10,8 @@ inline const std::string LQ = "\u2018";
 inline const std::string RQ = "\u2019";
 
 // ‘text’
-inline std::string quoted(std::string_view text) { return LQ + std::string(text) + RQ; }
+inline std::string quoted(std::string_view text) {
+    return LQ + std::string(text) + RQ;
+}
 
 } // namespace orva::text

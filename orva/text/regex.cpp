@@ -35,8 +35,8 @@ pcre2_code *compile(std::string_view pattern, RegexFlags flags, uint32_t options
         options |= PCRE2_DOTALL;
     int error = 0;
     PCRE2_SIZE offset = 0;
-    auto *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error,
-                               &offset, nullptr);
+    auto *code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error, &offset, nullptr);
     if (!code) {
         PCRE2_UCHAR buffer[256];
         pcre2_get_error_message(error, buffer, sizeof buffer);
@@ -76,7 +76,9 @@ bool all_ascii(std::string_view s) {
 
 } // namespace
 
-std::string_view Match::operator[](std::size_t g) const { return group(g).value_or(std::string_view{}); }
+std::string_view Match::operator[](std::size_t g) const {
+    return group(g).value_or(std::string_view{});
+}
 
 std::optional<std::string_view> Match::group(std::size_t g) const {
     if (!matched(g))
@@ -85,8 +87,12 @@ std::optional<std::string_view> Match::group(std::size_t g) const {
     return subject_.substr(s, e - s);
 }
 
-std::size_t Match::start(std::size_t g) const { return matched(g) ? groups_[g]->first : std::string_view::npos; }
-std::size_t Match::end(std::size_t g) const { return matched(g) ? groups_[g]->second : std::string_view::npos; }
+std::size_t Match::start(std::size_t g) const {
+    return matched(g) ? groups_[g]->first : std::string_view::npos;
+}
+std::size_t Match::end(std::size_t g) const {
+    return matched(g) ? groups_[g]->second : std::string_view::npos;
+}
 
 Regex::Regex(std::string_view pattern, RegexFlags flags) : pattern_(pattern) {
     // Anchoring is compiled in, not asked for at match time, so that the JIT serves all three.
@@ -115,8 +121,8 @@ std::optional<Match> Regex::run(std::string_view subject, std::size_t from, Anch
     pcre2_match_data *own = groups + 1 > SCRATCH_PAIRS ? pcre2_match_data_create_from_pattern(code, nullptr) : nullptr;
     pcre2_match_data *data = own ? own : thread_match_data();
     uint32_t options = checked || all_ascii(subject) ? PCRE2_NO_UTF_CHECK : 0;
-    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, options,
-                               data, context_);
+    const int rc =
+        pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, options, data, context_);
     std::optional<Match> result;
     if (rc > 0) {
         const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer(data);

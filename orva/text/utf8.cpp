@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 
 namespace orva::text {
 namespace {
@@ -74,7 +74,9 @@ std::size_t byte_offset(std::string_view s, std::size_t code_points) {
     return i;
 }
 
-bool in_set(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
+bool in_set(std::u32string_view set, char32_t c) {
+    return set.find(c) != std::u32string_view::npos;
+}
 
 } // namespace
 
@@ -222,9 +224,13 @@ std::string_view trim_chars(std::string_view text, std::string_view chars) {
     return text.substr(0, end);
 }
 
-bool starts_with(std::string_view text, std::string_view head) { return text.starts_with(head); }
+bool starts_with(std::string_view text, std::string_view head) {
+    return text.starts_with(head);
+}
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 std::string fold(std::string_view text) {
     bool ascii = true;

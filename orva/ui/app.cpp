@@ -49,14 +49,13 @@ class FocusWatcher : public QObject {
     std::function<void()> lost_;
 };
 
-
 // Fills in the real thing for every part a caller left out, except the two that reach the
 // operating system (see desktop_parts).
 AppParts with_defaults(AppParts parts) {
     if (!parts.roots)
         parts.roots = choose_roots(platform::executable_path(), ORVA_SOURCE_DIR, ORVA_BINARY_DIR);
     if (!parts.make_core)
-        parts.make_core = [](const std::filesystem::path& project, const std::filesystem::path& data) {
+        parts.make_core = [](const std::filesystem::path &project, const std::filesystem::path &data) {
             return std::make_shared<ORVACore>(project, data, service_addresses_from_environment());
         };
     if (!parts.warm_ai)
@@ -112,8 +111,8 @@ ORVAApp::ORVAApp(AppParts parts) : parts_(with_defaults(std::move(parts))) {
     _build_ui();
     QObject::connect(entry, &QLineEdit::returnPressed, root, [this] { _send(); });
     QObject::connect(send_button, &QPushButton::clicked, root, [this] { _send(); });
-    entry->installEventFilter(
-        new FocusWatcher(entry, [this] { _clear_placeholder(); }, [this] { _restore_placeholder(); }));
+    entry->installEventFilter(new FocusWatcher(
+        entry, [this] { _clear_placeholder(); }, [this] { _restore_placeholder(); }));
     // The window itself takes the first focus, so the placeholder shows until the user
     // clicks into the entry.
     root->setFocusPolicy(Qt::ClickFocus);
@@ -238,13 +237,21 @@ void ORVAApp::_quick_command(const QString &command) {
         _send();
 }
 
-void ORVAApp::_focus_entry() { entry->setFocus(); }
+void ORVAApp::_focus_entry() {
+    entry->setFocus();
+}
 
-void ORVAApp::_show_system_status() { _quick_command(QStringLiteral("status sistem")); }
+void ORVAApp::_show_system_status() {
+    _quick_command(QStringLiteral("status sistem"));
+}
 
-void ORVAApp::_show_help() { _quick_command(QStringLiteral("bantuan")); }
+void ORVAApp::_show_help() {
+    _quick_command(QStringLiteral("bantuan"));
+}
 
-std::string ORVAApp::audit_text() const { return audit_dialog_text(core->recent_audit(AUDIT_ROWS)); }
+std::string ORVAApp::audit_text() const {
+    return audit_dialog_text(core->recent_audit(AUDIT_ROWS));
+}
 
 void ORVAApp::_show_audit() {
     std::string text;
@@ -256,8 +263,8 @@ void ORVAApp::_show_audit() {
         return;
     }
     // Opened, not executed: the timers and the queue keep running while it is up.
-    auto *box = new QMessageBox(QMessageBox::Information, QString::fromUtf8(AUDIT_TITLE), qstring(text),
-                                QMessageBox::Ok, root);
+    auto *box =
+        new QMessageBox(QMessageBox::Information, QString::fromUtf8(AUDIT_TITLE), qstring(text), QMessageBox::Ok, root);
     box->setObjectName(QStringLiteral("audit_dialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

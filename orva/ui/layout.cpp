@@ -163,9 +163,10 @@ QWidget *ORVAApp::_build_sidebar() {
 
     add_gapped(layout, label(QStringLiteral("CORE MODULES"), theme::font(Face::ui_semibold, 8), theme::MUTED), 24, 0,
                24, 0);
-    const QString access = parts_.is_admin && parts_.is_admin() ? QStringLiteral("ADMIN ACCESS") : QStringLiteral("WINDOWS ACCESS");
-    for (const QString &name :
-         {QStringLiteral("TEXT INTERFACE"), QStringLiteral("GOOGLE SEARCH"), QStringLiteral("WINDOWS CONTROL"), access}) {
+    const QString access =
+        parts_.is_admin && parts_.is_admin() ? QStringLiteral("ADMIN ACCESS") : QStringLiteral("WINDOWS ACCESS");
+    for (const QString &name : {QStringLiteral("TEXT INTERFACE"), QStringLiteral("GOOGLE SEARCH"),
+                                QStringLiteral("WINDOWS CONTROL"), access}) {
         auto *module = row();
         module->addWidget(label(QStringLiteral("\u25cf"), theme::font(Face::ui, 8), theme::GREEN));
         module->addSpacing(9);
@@ -321,7 +322,8 @@ QWidget *ORVAApp::_build_status_cards() {
         add_gapped(rows, button, 14, 3, 14, 3);
     }
     rows->addStretch(1);
-    add_gapped(rows, label(QStringLiteral("INPUT: PAPAN KEKUNCI SAHAJA"), theme::font(Face::ui_semibold, 8), theme::GREEN),
+    add_gapped(rows,
+               label(QStringLiteral("INPUT: PAPAN KEKUNCI SAHAJA"), theme::font(Face::ui_semibold, 8), theme::GREEN),
                16, 16, 16, 16);
     layout->addWidget(quick, 1);
     return cards;

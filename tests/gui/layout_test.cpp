@@ -95,7 +95,8 @@ TEST_P(AccessRowTest, NamesTheAccessLevelFoundAtStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Elevation, AccessRowTest,
-                         ::testing::Values(std::make_pair(false, "WINDOWS ACCESS"), std::make_pair(true, "ADMIN ACCESS")),
+                         ::testing::Values(std::make_pair(false, "WINDOWS ACCESS"),
+                                           std::make_pair(true, "ADMIN ACCESS")),
                          [](const auto &info) { return std::string(info.param.first ? "Elevated" : "NotElevated"); });
 
 } // namespace

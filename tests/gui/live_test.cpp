@@ -71,7 +71,7 @@ TEST_F(WindowTest, TheTelemetryCardIsFilledAtStartAndKeepsValuesOnFailure) {
     };
     const Case cases[] = {
         {"both values", with_data({{"ram", 81}, {"disk_free", 7.04}}), "81%", "7.0 GB"},
-        {"source fails", [] () -> ActionResult { throw std::runtime_error("gagal"); }, "81%", "7.0 GB"},
+        {"source fails", []() -> ActionResult { throw std::runtime_error("gagal"); }, "81%", "7.0 GB"},
         {"no data", [] { return ActionResult::ok("status"); }, "--%", "0.0 GB"},
         {"data without keys", with_data(nlohmann::ordered_json::object()), "--%", "0.0 GB"},
         {"disk of the wrong kind", with_data({{"ram", 55}, {"disk_free", nullptr}}), "55%", "0.0 GB"},

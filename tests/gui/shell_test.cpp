@@ -9,7 +9,9 @@
 namespace orva::test {
 namespace {
 
-QColor text_colour(const QWidget *widget) { return widget->palette().color(QPalette::WindowText); }
+QColor text_colour(const QWidget *widget) {
+    return widget->palette().color(QPalette::WindowText);
+}
 
 TEST_F(WindowTest, CreatesTheDataRootWithItsParents) {
     AppParts parts;
@@ -52,7 +54,8 @@ TEST_F(WindowTest, TrimmedLineIsShownUnderTheUserAndTheReplyIsShownAndSpoken) {
     ASSERT_GE(blocks.size(), 4u);
     const auto user_header = blocks[blocks.size() - 4];
     EXPECT_EQ(user_header.first, "user");
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ANDA  \u00b7  \\d\\d:\\d\\d$")).match(user_header.second).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^ANDA  \u00b7  \\d\\d:\\d\\d$")).match(user_header.second).hasMatch())
         << user_header.second.toStdString();
     EXPECT_EQ(blocks[blocks.size() - 3], std::make_pair(QStringLiteral("body"), QStringLiteral("status sistem")));
     EXPECT_EQ(blocks[blocks.size() - 2].first, "orva");
@@ -134,7 +137,8 @@ TEST_F(WindowTest, ConfirmationRequestsAreShownInTheCriticalStyle) {
         QString style;
     };
     const Case cases[] = {
-        {"PENGESAHAN DIPERLUKAN\nTutup aplikasi chrome?\nTaip \u2018sahkan\u2019 untuk teruskan atau \u2018batal\u2019.",
+        {"PENGESAHAN DIPERLUKAN\nTutup aplikasi chrome?\nTaip \u2018sahkan\u2019 untuk teruskan atau "
+         "\u2018batal\u2019.",
          "critical"},
         {"Pengesahan tidak perlu.", "body"},
         {"Baik, tindakan dibatalkan. Tiada perubahan dibuat.", "body"},
@@ -243,7 +247,8 @@ TEST_F(WindowTest, TheAuditDialogListsTheNewestTwentyEntries) {
     EXPECT_EQ(app->audit_text(), "Belum ada tindakan direkodkan.");
 
     for (int i = 1; i <= 25; ++i)
-        core->db.add_audit("action_" + std::to_string(i), i % 2 ? "safe" : "critical", i % 3 != 0, std::string_view("butiran"));
+        core->db.add_audit("action_" + std::to_string(i), i % 2 ? "safe" : "critical", i % 3 != 0,
+                           std::string_view("butiran"));
     const auto text = QString::fromStdString(app->audit_text());
     const auto lines = text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 20);

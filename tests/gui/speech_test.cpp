@@ -19,10 +19,9 @@ class SpeakingWindowTest : public WindowTest {
         server.set({.chunk_bytes = 600, .chunk_interval = 100ms});
         ::setenv("ORVA_VOICE_URL", server.url().c_str(), 1);
         AppParts parts;
-        parts.make_speech = [](Assistant& core, const Roots& roots) {
+        parts.make_speech = [](Assistant &core, const Roots &roots) {
             std::shared_ptr<SpeechOutput> output = start_speech(roots.project, core.current_settings(), roots.data);
-            return Speech{[output](const std::string& reply) { output->say(reply); },
-                          [output] { output->close(); }};
+            return Speech{[output](const std::string &reply) { output->say(reply); }, [output] { output->close(); }};
         };
         open_window(std::move(parts));
     }
@@ -32,9 +31,9 @@ class SpeakingWindowTest : public WindowTest {
     }
 
     // The server has been asked to speak `text`.
-    bool requested(const std::string& text) const {
-        for (const auto& c : server.connections())
-            for (const auto& m : c.messages)
+    bool requested(const std::string &text) const {
+        for (const auto &c : server.connections())
+            for (const auto &m : c.messages)
                 if (m.find(text) != std::string::npos)
                     return true;
         return false;

@@ -34,7 +34,7 @@ void FakeService::misbehave(Fault fault, int status) {
         reply = reply_with_text(text_of_bytes(HUGE_BYTES));
         break;
     }
-    server_.override_all([reply](const LoopbackHttpServer::Request&) { return reply; });
+    server_.override_all([reply](const LoopbackHttpServer::Request &) { return reply; });
 }
 
 std::string text_of_bytes(std::size_t bytes) {
@@ -47,7 +47,7 @@ std::string text_of_bytes(std::size_t bytes) {
     return text;
 }
 
-std::string with_raw_text(const std::string& json_with_mark, const std::string& text) {
+std::string with_raw_text(const std::string &json_with_mark, const std::string &text) {
     std::string quoted = "\"";
     for (unsigned char c : text) {
         if (c == '"' || c == '\\') {
@@ -70,11 +70,11 @@ std::string with_raw_text(const std::string& json_with_mark, const std::string& 
     return body;
 }
 
-std::string request_line(const LoopbackHttpServer::Request& request) {
+std::string request_line(const LoopbackHttpServer::Request &request) {
     return request.method + " " + request.path + (request.query.empty() ? "" : "?" + request.query);
 }
 
-std::string fault_name(const FailureCase& row) {
+std::string fault_name(const FailureCase &row) {
     switch (row.fault) {
     case Fault::NeverAnswer:
         return "NeverAnswer";
@@ -94,21 +94,19 @@ std::string fault_name(const FailureCase& row) {
     return "Unknown";
 }
 
-void PrintTo(const FailureCase& row, std::ostream* out) {
+void PrintTo(const FailureCase &row, std::ostream *out) {
     *out << fault_name(row);
 }
 
 std::vector<FailureCase> every_fault() {
-    std::vector<FailureCase> faults{{Fault::NeverAnswer, 0, ""},
-                                    {Fault::SlowDrip, 0, ""},
-                                    {Fault::Reset, 0, ""},
-                                    {Fault::Malformed, 0, ""}};
+    std::vector<FailureCase> faults{
+        {Fault::NeverAnswer, 0, ""}, {Fault::SlowDrip, 0, ""}, {Fault::Reset, 0, ""}, {Fault::Malformed, 0, ""}};
     for (int status : {401, 403, 404, 429, 500, 503})
         faults.push_back({Fault::Status, status, ""});
     return faults;
 }
 
-testing::AssertionResult message_matches(const std::string& message, const std::string& expected) {
+testing::AssertionResult message_matches(const std::string &message, const std::string &expected) {
     const bool prefix = expected.ends_with("...");
     const auto wanted = prefix ? expected.substr(0, expected.size() - 3) : expected;
     if (prefix ? message.starts_with(wanted) : message == wanted)

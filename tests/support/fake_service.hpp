@@ -26,13 +26,13 @@ enum class Fault {
 class FakeService {
   public:
     virtual ~FakeService() = default;
-    FakeService(const FakeService&) = delete;
-    FakeService& operator=(const FakeService&) = delete;
+    FakeService(const FakeService &) = delete;
+    FakeService &operator=(const FakeService &) = delete;
 
     // "http://127.0.0.1:PORT": the origin to hand the client.
     std::string origin() const { return server_.base_url(); }
     std::vector<LoopbackHttpServer::Request> requests() const { return server_.requests(); }
-    LoopbackHttpServer& server() { return server_; }
+    LoopbackHttpServer &server() { return server_; }
 
     // From now on every request meets `fault` (`status` for Fault::Status).
     void misbehave(Fault fault, int status = 500);
@@ -46,7 +46,7 @@ class FakeService {
     // A reply that the client cannot parse.
     virtual LoopbackHttpServer::Reply malformed_reply() const = 0;
     // A well-formed reply whose main text is `text`.
-    virtual LoopbackHttpServer::Reply reply_with_text(const std::string& text) const = 0;
+    virtual LoopbackHttpServer::Reply reply_with_text(const std::string &text) const = 0;
 
     LoopbackHttpServer server_;
 };
@@ -56,11 +56,11 @@ std::string text_of_bytes(std::size_t bytes);
 
 // A JSON body whose string "@TEXT@" is replaced by `text` written byte for byte (only quotes,
 // backslashes and control characters escaped), so a reply can carry bytes that are not UTF-8.
-inline constexpr const char* TEXT_MARK = "@TEXT@";
-std::string with_raw_text(const std::string& json_with_mark, const std::string& text);
+inline constexpr const char *TEXT_MARK = "@TEXT@";
+std::string with_raw_text(const std::string &json_with_mark, const std::string &text);
 
 // "METHOD /path?query" of a recorded request: what it asked for, in one line.
-std::string request_line(const LoopbackHttpServer::Request& request);
+std::string request_line(const LoopbackHttpServer::Request &request);
 
 // One row of a client's failure table: what the service does and the message the client gives
 // (the whole message, or its beginning when it ends in "...").
@@ -70,22 +70,20 @@ struct FailureCase {
     std::string message;
 };
 // "NeverAnswer", "Status503", ...: readable names for the rows in test names and reports.
-std::string fault_name(const FailureCase& row);
-void PrintTo(const FailureCase& row, std::ostream* out);
+std::string fault_name(const FailureCase &row);
+void PrintTo(const FailureCase &row, std::ostream *out);
 struct FaultName {
-    std::string operator()(const testing::TestParamInfo<FailureCase>& info) const {
-        return fault_name(info.param);
-    }
+    std::string operator()(const testing::TestParamInfo<FailureCase> &info) const { return fault_name(info.param); }
 };
 
 // Every fault at least once, each error status among them, for clients whose answer to all of
 // them is the same (no result); the messages are empty.
 std::vector<FailureCase> every_fault();
-testing::AssertionResult message_matches(const std::string& message, const std::string& expected);
+testing::AssertionResult message_matches(const std::string &message, const std::string &expected);
 
 // How long `call` took. A client's time limit is checked against this plus MARGIN, which
 // allows for a busy machine.
-template <class Call> std::chrono::steady_clock::duration time_of(Call&& call) {
+template <class Call> std::chrono::steady_clock::duration time_of(Call &&call) {
     const auto start = std::chrono::steady_clock::now();
     call();
     return std::chrono::steady_clock::now() - start;

@@ -13,7 +13,7 @@ namespace orva::test {
 // "model_output" whose content blocks carry text and url_citation annotations.
 class GeminiFake : public FakeService {
   public:
-    static constexpr const char* PATH = "/v1beta/interactions";
+    static constexpr const char *PATH = "/v1beta/interactions";
 
     struct Citation {
         std::string url;
@@ -27,18 +27,18 @@ class GeminiFake : public FakeService {
     GeminiFake();
 
     // The reply to every request from now on: one model_output step holding `blocks`.
-    void reply(const std::vector<Block>& blocks);
+    void reply(const std::vector<Block> &blocks);
     // The reply: one block of text, no citations.
-    void reply_text(const std::string& text) { reply({{text, {}}}); }
+    void reply_text(const std::string &text) { reply({{text, {}}}); }
     // Any JSON body at all.
-    void reply_json(const nlohmann::json& body);
+    void reply_json(const nlohmann::json &body);
 
     // The interaction body holding `blocks`, as the service writes it.
-    static nlohmann::json interaction(const std::vector<Block>& blocks);
+    static nlohmann::json interaction(const std::vector<Block> &blocks);
 
   protected:
     LoopbackHttpServer::Reply malformed_reply() const override;
-    LoopbackHttpServer::Reply reply_with_text(const std::string& text) const override;
+    LoopbackHttpServer::Reply reply_with_text(const std::string &text) const override;
 };
 
 } // namespace orva::test

@@ -75,7 +75,7 @@ struct LoopbackHttpServer::Impl {
         if (reply.reset) {
             // Promise more than is ever sent; refusing to provide it closes the connection.
             res.set_content_provider(reply.body.size() + 1024, reply.content_type,
-                                     [body = reply.body](size_t offset, size_t, httplib::DataSink& sink) {
+                                     [body = reply.body](size_t offset, size_t, httplib::DataSink &sink) {
                                          if (offset == 0 && !body.empty())
                                              return sink.write(body.data(), body.size());
                                          return false;
@@ -124,7 +124,9 @@ LoopbackHttpServer::~LoopbackHttpServer() {
         impl_->thread.join();
 }
 
-std::string LoopbackHttpServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string LoopbackHttpServer::base_url() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
 
 void LoopbackHttpServer::on(const std::string &path, Handler handler) {
     std::lock_guard lock(impl_->mutex);

@@ -26,22 +26,22 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 std::string lower(std::string s) {
-    for (auto& c : s)
+    for (auto &c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-std::string text_frame(const std::string& path, const std::string& body) {
+std::string text_frame(const std::string &path, const std::string &body) {
     return "X-RequestId:0123456789abcdef0123456789abcdef\r\nContent-Type:application/json; "
            "charset=utf-8\r\nPath:" +
            path + "\r\n\r\n" + body;
 }
 
 std::string audio_frame(std::string_view payload) {
-    const std::string head =
-        payload.empty() ? "X-RequestId:0123456789abcdef0123456789abcdef\r\nPath:audio\r\n"
-                        : "X-RequestId:0123456789abcdef0123456789abcdef\r\nContent-Type:audio/mpeg\r\n"
-                          "X-StreamId:ABCDEF\r\nPath:audio\r\n";
+    const std::string head = payload.empty()
+                                 ? "X-RequestId:0123456789abcdef0123456789abcdef\r\nPath:audio\r\n"
+                                 : "X-RequestId:0123456789abcdef0123456789abcdef\r\nContent-Type:audio/mpeg\r\n"
+                                   "X-StreamId:ABCDEF\r\nPath:audio\r\n";
     std::string frame;
     frame += static_cast<char>((head.size() >> 8) & 0xff);
     frame += static_cast<char>(head.size() & 0xff);
@@ -75,7 +75,7 @@ struct LoopbackVoiceServer::Impl {
         return stopping;
     }
 
-    void serve(std::shared_ptr<tcp::socket> socket, const std::string& mp3) {
+    void serve(std::shared_ptr<tcp::socket> socket, const std::string &mp3) {
         Setup current;
         std::size_t index = 0;
         {
@@ -99,9 +99,9 @@ struct LoopbackVoiceServer::Impl {
         bool forbid = false;
         {
             std::lock_guard lock(mutex);
-            auto& record = connections[index];
+            auto &record = connections[index];
             record.target = std::string(request.target());
-            for (const auto& field : request)
+            for (const auto &field : request)
                 record.headers[lower(std::string(field.name_string()))] = std::string(field.value());
             forbid = handshakes++ < current.forbid_first;
         }
@@ -118,7 +118,7 @@ struct LoopbackVoiceServer::Impl {
             socket->shutdown(tcp::socket::shutdown_both, ec);
             return;
         }
-        websocket::stream<tcp::socket&> ws(*socket);
+        websocket::stream<tcp::socket &> ws(*socket);
         ws.accept(request, ec);
         if (ec)
             return;
@@ -139,7 +139,7 @@ struct LoopbackVoiceServer::Impl {
             std::lock_guard lock(mutex);
             connections[index].messages.push_back(beast::buffers_to_string(message.data()));
         }
-        auto send_text = [&](const std::string& path, const std::string& body) {
+        auto send_text = [&](const std::string &path, const std::string &body) {
             ws.text(true);
             ws.write(net::buffer(text_frame(path, body)), ec);
         };
@@ -150,9 +150,8 @@ struct LoopbackVoiceServer::Impl {
         send_text("turn.start", "{\"context\":{\"serviceTag\":\"loopback\"}}");
         send_text("response", "{\"context\":{\"serviceTag\":\"loopback\"},\"audio\":{\"type\":\"inline\"}}");
         if (current.behaviour != Behaviour::NoAudio) {
-            const std::size_t limit = current.behaviour == Behaviour::AudioThenDrop
-                                          ? std::min(mp3.size(), mp3.size() / 2)
-                                          : mp3.size();
+            const std::size_t limit =
+                current.behaviour == Behaviour::AudioThenDrop ? std::min(mp3.size(), mp3.size() / 2) : mp3.size();
             for (std::size_t at = 0; at < limit && !ec; at += current.chunk_bytes) {
                 if (at > 0 && current.chunk_interval.count() > 0) {
                     std::unique_lock lock(mutex);
@@ -178,9 +177,8 @@ struct LoopbackVoiceServer::Impl {
     }
 };
 
-LoopbackVoiceServer::LoopbackVoiceServer(std::string mp3)
-    : mp3_(std::move(mp3)), impl_(std::make_unique<Impl>()) {
-    auto& impl = *impl_;
+LoopbackVoiceServer::LoopbackVoiceServer(std::string mp3) : mp3_(std::move(mp3)), impl_(std::make_unique<Impl>()) {
+    auto &impl = *impl_;
     tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), 0);
     impl.acceptor.open(endpoint.protocol());
     impl.acceptor.set_option(net::socket_base::reuse_address(true));
@@ -188,7 +186,7 @@ LoopbackVoiceServer::LoopbackVoiceServer(std::string mp3)
     impl.acceptor.listen();
     impl.port = impl.acceptor.local_endpoint().port();
     impl.accept_thread = std::thread([this] {
-        auto& impl = *impl_;
+        auto &impl = *impl_;
         while (true) {
             auto socket = std::make_shared<tcp::socket>(impl.io);
             beast::error_code ec;
@@ -205,7 +203,7 @@ LoopbackVoiceServer::LoopbackVoiceServer(std::string mp3)
 }
 
 LoopbackVoiceServer::~LoopbackVoiceServer() {
-    auto& impl = *impl_;
+    auto &impl = *impl_;
     {
         std::lock_guard lock(impl.mutex);
         impl.stopping = true;
@@ -215,20 +213,19 @@ LoopbackVoiceServer::~LoopbackVoiceServer() {
     {
         beast::error_code ec;
         tcp::socket wake(impl.io);
-        wake.connect(
-            tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(impl.port)), ec);
+        wake.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(impl.port)), ec);
     }
     impl.accept_thread.join();
     std::vector<std::thread> threads;
     {
         std::lock_guard lock(impl.mutex);
-        for (auto& socket : impl.sockets) {
+        for (auto &socket : impl.sockets) {
             beast::error_code ec;
             socket->shutdown(tcp::socket::shutdown_both, ec);
         }
         threads = std::move(impl.threads);
     }
-    for (auto& thread : threads)
+    for (auto &thread : threads)
         thread.join();
 }
 
@@ -247,7 +244,7 @@ std::vector<LoopbackVoiceServer::Connection> LoopbackVoiceServer::connections() 
     return impl_->connections;
 }
 
-std::string speech_mp3(const std::string& text) {
+std::string speech_mp3(const std::string &text) {
     static std::mutex mutex;
     static std::map<std::string, std::string> made;
     static TempDir dir;
@@ -256,26 +253,23 @@ std::string speech_mp3(const std::string& text) {
         return it->second;
     const auto wav = dir.path() / ("speech" + std::to_string(made.size()) + ".wav");
     const auto mp3 = dir.path() / ("speech" + std::to_string(made.size()) + ".mp3");
-    const auto spoken =
-        platform::run({"espeak-ng", "-v", "ms", "-w", wav.string(), text}, std::chrono::seconds(30));
+    const auto spoken = platform::run({"espeak-ng", "-v", "ms", "-w", wav.string(), text}, std::chrono::seconds(30));
     if (!spoken.ok())
-        throw std::runtime_error("espeak-ng could not make the test speech: " + spoken.err +
-                                 spoken.start_error);
-    const auto encoded = platform::run(
-        {"lame", "--quiet", "--resample", "24", "-m", "m", "-b", "48", wav.string(), mp3.string()},
-        std::chrono::seconds(30));
+        throw std::runtime_error("espeak-ng could not make the test speech: " + spoken.err + spoken.start_error);
+    const auto encoded =
+        platform::run({"lame", "--quiet", "--resample", "24", "-m", "m", "-b", "48", wav.string(), mp3.string()},
+                      std::chrono::seconds(30));
     if (!encoded.ok())
-        throw std::runtime_error("lame could not encode the test speech: " + encoded.err +
-                                 encoded.start_error);
+        throw std::runtime_error("lame could not encode the test speech: " + encoded.err + encoded.start_error);
     return made[text] = read_file(mp3);
 }
 
-std::vector<std::int16_t> reference_pcm(const std::string& mp3) {
+std::vector<std::int16_t> reference_pcm(const std::string &mp3) {
     TempDir dir;
     const auto file = dir.path() / "in.mp3";
     std::ofstream(file, std::ios::binary) << mp3;
-    const auto decoded = platform::run(
-        {"mpg123", "-q", "-s", "-m", "-r", "24000", "-e", "s16", file.string()}, std::chrono::seconds(30));
+    const auto decoded = platform::run({"mpg123", "-q", "-s", "-m", "-r", "24000", "-e", "s16", file.string()},
+                                       std::chrono::seconds(30));
     if (!decoded.ok())
         throw std::runtime_error("mpg123 could not decode: " + decoded.err + decoded.start_error);
     std::vector<std::int16_t> samples(decoded.out.size() / 2);
@@ -283,9 +277,9 @@ std::vector<std::int16_t> reference_pcm(const std::string& mp3) {
     return samples;
 }
 
-void write_file_sound_device(const std::filesystem::path& home, const std::filesystem::path& out) {
-    std::ofstream(home / ".asoundrc") << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \""
-                                      << out.string() << "\"\n  format \"raw\"\n}\n";
+void write_file_sound_device(const std::filesystem::path &home, const std::filesystem::path &out) {
+    std::ofstream(home / ".asoundrc") << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" << out.string()
+                                      << "\"\n  format \"raw\"\n}\n";
 }
 
 } // namespace orva::test

@@ -43,14 +43,14 @@ class LoopbackVoiceServer {
 
     explicit LoopbackVoiceServer(std::string mp3);
     ~LoopbackVoiceServer();
-    LoopbackVoiceServer(const LoopbackVoiceServer&) = delete;
-    LoopbackVoiceServer& operator=(const LoopbackVoiceServer&) = delete;
+    LoopbackVoiceServer(const LoopbackVoiceServer &) = delete;
+    LoopbackVoiceServer &operator=(const LoopbackVoiceServer &) = delete;
 
     void set(Setup setup);
     // "ws://127.0.0.1:PORT"
     std::string url() const;
     std::vector<Connection> connections() const;
-    const std::string& mp3() const { return mp3_; }
+    const std::string &mp3() const { return mp3_; }
 
   private:
     struct Impl;
@@ -60,12 +60,12 @@ class LoopbackVoiceServer {
 
 // Real Malay speech as the service sends it (24 kHz mono MP3), made by espeak-ng and lame at
 // test time; each text is made once per test program.
-std::string speech_mp3(const std::string& text);
+std::string speech_mp3(const std::string &text);
 // What an independent decoder (the mpg123 program) makes of `mp3`: 16-bit mono 24 kHz samples.
-std::vector<std::int16_t> reference_pcm(const std::string& mp3);
+std::vector<std::int16_t> reference_pcm(const std::string &mp3);
 
 // Points ALSA's default output of programs started with this HOME at a `file` device that
 // writes the raw samples to `out` and plays nowhere.
-void write_file_sound_device(const std::filesystem::path& home, const std::filesystem::path& out);
+void write_file_sound_device(const std::filesystem::path &home, const std::filesystem::path &out);
 
 } // namespace orva::test

@@ -12,9 +12,10 @@ namespace orva::test {
 class ManualClock final : public platform::Clock {
   public:
     // 2026-03-14T09:26:53 by default.
-    explicit ManualClock(std::chrono::system_clock::time_point wall = std::chrono::sys_days{
-                             std::chrono::year{2026} / 3 / 14} + std::chrono::hours{9} + std::chrono::minutes{26} +
-                                                                       std::chrono::seconds{53})
+    explicit ManualClock(std::chrono::system_clock::time_point wall = std::chrono::sys_days{std::chrono::year{2026} /
+                                                                                            3 / 14} +
+                                                                      std::chrono::hours{9} + std::chrono::minutes{26} +
+                                                                      std::chrono::seconds{53})
         : wall_(wall) {}
 
     std::chrono::system_clock::time_point wall_now() const override { return wall_; }

@@ -20,11 +20,11 @@ class OllamaFake : public FakeService {
         models([listed] { return listed; });
     }
     // What the model says in every chat from now on.
-    void chat_reply(const std::string& content);
+    void chat_reply(const std::string &content);
 
   protected:
     LoopbackHttpServer::Reply malformed_reply() const override;
-    LoopbackHttpServer::Reply reply_with_text(const std::string& text) const override;
+    LoopbackHttpServer::Reply reply_with_text(const std::string &text) const override;
 };
 
 } // namespace orva::test

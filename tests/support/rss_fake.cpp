@@ -6,9 +6,9 @@ using Reply = LoopbackHttpServer::Reply;
 
 namespace {
 
-constexpr const char* CONTENT_TYPE = "text/xml; charset=utf-8";
+constexpr const char *CONTENT_TYPE = "text/xml; charset=utf-8";
 
-std::string xml_escape(const std::string& text) {
+std::string xml_escape(const std::string &text) {
     std::string out;
     for (char c : text) {
         switch (c) {
@@ -28,7 +28,7 @@ std::string xml_escape(const std::string& text) {
     return out;
 }
 
-void element(std::string& out, const char* name, const std::optional<std::string>& text) {
+void element(std::string &out, const char *name, const std::optional<std::string> &text) {
     if (text)
         out += std::string("<") + name + ">" + xml_escape(*text) + "</" + name + ">";
 }
@@ -39,11 +39,10 @@ RssFake::RssFake() {
     items({});
 }
 
-std::string RssFake::feed(const std::vector<Item>& items) {
-    std::string out =
-        R"(<?xml version="1.0" encoding="utf-8" ?><rss version="2.0"><channel>)"
-        "<title>Carian</title><link>http://127.0.0.1/search</link><description>Hasil</description>";
-    for (const auto& item : items) {
+std::string RssFake::feed(const std::vector<Item> &items) {
+    std::string out = R"(<?xml version="1.0" encoding="utf-8" ?><rss version="2.0"><channel>)"
+                      "<title>Carian</title><link>http://127.0.0.1/search</link><description>Hasil</description>";
+    for (const auto &item : items) {
         out += "<item>";
         element(out, "title", item.title);
         element(out, "link", item.link);
@@ -53,19 +52,17 @@ std::string RssFake::feed(const std::vector<Item>& items) {
     return out + "</channel></rss>";
 }
 
-void RssFake::items(const std::vector<Item>& items) {
+void RssFake::items(const std::vector<Item> &items) {
     server_.serve("/search", feed(items), 200, CONTENT_TYPE);
 }
 
 Reply RssFake::malformed_reply() const {
-    return Reply{
-        200, "<rss><channel><item><title>Harga emas</title><link>http://x</channel>", CONTENT_TYPE, {}};
+    return Reply{200, "<rss><channel><item><title>Harga emas</title><link>http://x</channel>", CONTENT_TYPE, {}};
 }
 
-Reply RssFake::reply_with_text(const std::string& text) const {
+Reply RssFake::reply_with_text(const std::string &text) const {
     // A feed whose one item's description is `text`; the words "harga emas" start it.
-    return Reply{
-        200, feed({{"Harga emas", "http://127.0.0.1/emas", "harga emas " + text}}), CONTENT_TYPE, {}};
+    return Reply{200, feed({{"Harga emas", "http://127.0.0.1/emas", "harga emas " + text}}), CONTENT_TYPE, {}};
 }
 
 } // namespace orva::test

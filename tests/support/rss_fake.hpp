@@ -20,13 +20,13 @@ class RssFake : public FakeService {
     RssFake();
 
     // The items of every feed from now on, in order.
-    void items(const std::vector<Item>& items);
+    void items(const std::vector<Item> &items);
     // The feed document holding `items`.
-    static std::string feed(const std::vector<Item>& items);
+    static std::string feed(const std::vector<Item> &items);
 
   protected:
     LoopbackHttpServer::Reply malformed_reply() const override;
-    LoopbackHttpServer::Reply reply_with_text(const std::string& text) const override;
+    LoopbackHttpServer::Reply reply_with_text(const std::string &text) const override;
 };
 
 } // namespace orva::test

@@ -12,11 +12,11 @@ class ScopedEnv {
     ScopedEnv() = default;
     ScopedEnv(std::initializer_list<std::pair<const std::string, std::optional<std::string>>> values);
     ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
 
     // std::nullopt unsets the variable.
-    void set(const std::string& name, const std::optional<std::string>& value);
+    void set(const std::string &name, const std::optional<std::string> &value);
 
   private:
     std::map<std::string, std::optional<std::string>> saved_;

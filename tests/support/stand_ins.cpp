@@ -8,7 +8,9 @@
 
 namespace orva::test {
 
-void only_stand_ins_on_path(const Sandbox &sandbox) { ::setenv("PATH", sandbox.bin().c_str(), 1); }
+void only_stand_ins_on_path(const Sandbox &sandbox) {
+    ::setenv("PATH", sandbox.bin().c_str(), 1);
+}
 
 void add_script(const Sandbox &sandbox, const std::string &program, const std::string &body) {
     const auto script = sandbox.bin() / program;

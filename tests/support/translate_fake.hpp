@@ -16,15 +16,15 @@ class TranslateFake : public FakeService {
     TranslateFake();
 
     // The translated segments of every reply from now on.
-    void segments(const std::vector<std::string>& pieces);
+    void segments(const std::vector<std::string> &pieces);
     // Any JSON body at all.
-    void reply_json(const nlohmann::json& body);
+    void reply_json(const nlohmann::json &body);
     // The reply holding `pieces` as the endpoint writes it.
-    static nlohmann::json translation(const std::vector<std::string>& pieces);
+    static nlohmann::json translation(const std::vector<std::string> &pieces);
 
   protected:
     LoopbackHttpServer::Reply malformed_reply() const override;
-    LoopbackHttpServer::Reply reply_with_text(const std::string& text) const override;
+    LoopbackHttpServer::Reply reply_with_text(const std::string &text) const override;
 };
 
 } // namespace orva::test

@@ -9,12 +9,12 @@ using Reply = LoopbackHttpServer::Reply;
 
 namespace {
 
-std::string param(const LoopbackHttpServer::Request& request, const std::string& key) {
+std::string param(const LoopbackHttpServer::Request &request, const std::string &key) {
     const auto it = request.params.find(key);
     return it == request.params.end() ? std::string() : it->second;
 }
 
-Json search_result(const WikipediaFake::Article& article) {
+Json search_result(const WikipediaFake::Article &article) {
     Json result{{"ns", 0}, {"title", article.title}, {"snippet", article.snippet}, {"wordcount", 420}};
     if (article.page_id)
         result["pageid"] = *article.page_id;
@@ -24,7 +24,7 @@ Json search_result(const WikipediaFake::Article& article) {
 } // namespace
 
 WikipediaFake::WikipediaFake(std::string language) : language_(std::move(language)) {
-    server_.on("/w/api.php", [this](const LoopbackHttpServer::Request& request) { return answer(request); });
+    server_.on("/w/api.php", [this](const LoopbackHttpServer::Request &request) { return answer(request); });
 }
 
 void WikipediaFake::articles(std::vector<Article> found) {
@@ -37,15 +37,14 @@ void WikipediaFake::extract_status(int status) {
     extract_status_ = status;
 }
 
-Reply WikipediaFake::answer(const LoopbackHttpServer::Request& request) const {
+Reply WikipediaFake::answer(const LoopbackHttpServer::Request &request) const {
     std::lock_guard lock(mutex_);
     if (param(request, "list") == "search") {
         Json results = Json::array();
-        for (const auto& article : articles_)
+        for (const auto &article : articles_)
             results.push_back(search_result(article));
-        const Json body{
-            {"batchcomplete", ""},
-            {"query", Json{{"searchinfo", Json{{"totalhits", results.size()}}}, {"search", results}}}};
+        const Json body{{"batchcomplete", ""},
+                        {"query", Json{{"searchinfo", Json{{"totalhits", results.size()}}}, {"search", results}}}};
         return Reply{200, body.dump(), "application/json; charset=utf-8", {}};
     }
     if (param(request, "prop") == "extracts") {
@@ -53,7 +52,7 @@ Reply WikipediaFake::answer(const LoopbackHttpServer::Request& request) const {
             return Reply{extract_status_, "error", "text/plain", {}};
         const auto id = param(request, "pageids");
         Json pages = Json::object();
-        for (const auto& article : articles_) {
+        for (const auto &article : articles_) {
             if (!article.page_id || std::to_string(*article.page_id) != id)
                 continue;
             Json page{{"pageid", *article.page_id}, {"ns", 0}, {"title", article.title}};
@@ -73,10 +72,9 @@ Reply WikipediaFake::malformed_reply() const {
     return Reply{200, R"({"query": {"search": [{"title": "Melaka", )", "application/json", {}};
 }
 
-Reply WikipediaFake::reply_with_text(const std::string& text) const {
+Reply WikipediaFake::reply_with_text(const std::string &text) const {
     // One result whose snippet is `text`, with no page id, so no extract is asked for.
-    const Json body{
-        {"query", Json{{"search", Json::array({Json{{"title", "Melaka"}, {"snippet", TEXT_MARK}}})}}}};
+    const Json body{{"query", Json{{"search", Json::array({Json{{"title", "Melaka"}, {"snippet", TEXT_MARK}}})}}}};
     return Reply{200, with_raw_text(body.dump(), text), "application/json", {}};
 }
 

@@ -22,7 +22,7 @@ class WikipediaFake : public FakeService {
 
     explicit WikipediaFake(std::string language);
 
-    const std::string& language() const { return language_; }
+    const std::string &language() const { return language_; }
     // The search results, in order, for every search from now on.
     void articles(std::vector<Article> found);
     // Extract requests answer this status (200 again puts them back).
@@ -30,10 +30,10 @@ class WikipediaFake : public FakeService {
 
   protected:
     LoopbackHttpServer::Reply malformed_reply() const override;
-    LoopbackHttpServer::Reply reply_with_text(const std::string& text) const override;
+    LoopbackHttpServer::Reply reply_with_text(const std::string &text) const override;
 
   private:
-    LoopbackHttpServer::Reply answer(const LoopbackHttpServer::Request& request) const;
+    LoopbackHttpServer::Reply answer(const LoopbackHttpServer::Request &request) const;
 
     std::string language_;
     std::vector<Article> articles_;

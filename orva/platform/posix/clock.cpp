@@ -33,6 +33,8 @@ const Clock &system_clock() {
     return clock;
 }
 
-std::string local_time_text(const char *format) { return system_clock().local_time_text(format); }
+std::string local_time_text(const char *format) {
+    return system_clock().local_time_text(format);
+}
 
 } // namespace orva::platform

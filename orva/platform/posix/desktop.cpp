@@ -30,11 +30,21 @@ std::string unescape(std::string_view value) {
             continue;
         }
         switch (value[++i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        default: out += value[i]; break;
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        default:
+            out += value[i];
+            break;
         }
     }
     return out;
@@ -80,9 +90,9 @@ Entry read_entry(const fs::path &file) {
 std::vector<fs::path> application_folders() {
     std::vector<fs::path> folders;
     const auto data_home = get_env("XDG_DATA_HOME");
-    folders.push_back((data_home && fs::path(*data_home).is_absolute() ? fs::path(*data_home)
-                                                                       : home_dir() / ".local" / "share") /
-                      "applications");
+    folders.push_back(
+        (data_home && fs::path(*data_home).is_absolute() ? fs::path(*data_home) : home_dir() / ".local" / "share") /
+        "applications");
     auto dirs = get_env("XDG_DATA_DIRS").value_or("");
     if (dirs.empty())
         dirs = "/usr/local/share:/usr/share";

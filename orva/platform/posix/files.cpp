@@ -13,7 +13,9 @@
 namespace orva::platform {
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
+std::error_code last_error() {
+    return {errno, std::generic_category()};
+}
 
 } // namespace
 
@@ -33,7 +35,7 @@ std::error_code rename_no_replace(const std::filesystem::path &from, const std::
         return {error, std::generic_category()};
     // A file system without RENAME_NOREPLACE: a hard link fails rather than replace, which is
     // the same promise for files. Folders get a check right before the rename.
-    struct stat st{};
+    struct stat st {};
     if (::lstat(from.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
         if (::link(from.c_str(), to.c_str()) == 0) {
             ::unlink(from.c_str());
@@ -50,7 +52,7 @@ std::error_code rename_no_replace(const std::filesystem::path &from, const std::
 }
 
 std::error_code copy_times(const std::filesystem::path &from, const std::filesystem::path &to) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(from.c_str(), &st) != 0)
         return last_error();
     const timespec times[2] = {st.st_atim, st.st_mtim};
@@ -68,7 +70,8 @@ WalkEnd walk_tree(const std::filesystem::path &root, const std::function<WalkSte
     while (!pending.empty()) {
         const std::string folder = std::move(pending.back());
         pending.pop_back();
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folder == root_text ? 0 : O_NOFOLLOW));
+        const int fd =
+            ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folder == root_text ? 0 : O_NOFOLLOW));
         if (fd < 0) {
             if (errno == EACCES || errno == EPERM || errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
                 continue; // refused, or gone or replaced since it was listed
@@ -96,7 +99,7 @@ WalkEnd walk_tree(const std::filesystem::path &root, const std::function<WalkSte
                 continue;
             bool is_dir = entry->d_type == DT_DIR;
             if (entry->d_type == DT_UNKNOWN) {
-                struct stat st{};
+                struct stat st {};
                 is_dir = ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
             }
             path.assign(folder);

@@ -127,7 +127,9 @@ UserFolders user_folders() {
     return cache.emplace(std::move(key), read_user_folders(config, home)).first->second;
 }
 
-fs::path user_folder(UserFolder folder) { return user_folders()[folder]; }
+fs::path user_folder(UserFolder folder) {
+    return user_folders()[folder];
+}
 
 fs::path working_dir() {
     std::error_code ec;
@@ -156,11 +158,13 @@ bool is_dir(const fs::path &path) {
     return fs::is_directory(path, ec);
 }
 
-std::vector<fs::path> drive_roots() { return {home_dir()}; }
+std::vector<fs::path> drive_roots() {
+    return {home_dir()};
+}
 
 std::vector<fs::path> system_folders() {
-    return {"/bin", "/boot", "/dev",  "/etc", "/lib", "/lib32", "/lib64", "/libx32",
-            "/opt", "/proc", "/run",  "/sbin", "/srv", "/sys",  "/usr",  "/var"};
+    return {"/bin", "/boot", "/dev", "/etc",  "/lib", "/lib32", "/lib64", "/libx32",
+            "/opt", "/proc", "/run", "/sbin", "/srv", "/sys",   "/usr",   "/var"};
 }
 
 bool touches_root_entry(const fs::path &canonical) {

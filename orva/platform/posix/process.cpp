@@ -66,14 +66,14 @@ class SpawnSetup {
         posix_spawnattr_setsigmask(&attr_, &none);
         sigset_t defaults;
         sigemptyset(&defaults);
-        for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2, SIGTSTP, SIGTTIN,
-                      SIGTTOU})
+        for (int s :
+             {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2, SIGTSTP, SIGTTIN, SIGTTOU})
             sigaddset(&defaults, s);
         posix_spawnattr_setsigdefault(&attr_, &defaults);
         if (extra_flags & POSIX_SPAWN_SETPGROUP)
             posix_spawnattr_setpgroup(&attr_, group);
-        posix_spawnattr_setflags(&attr_, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                                            extra_flags));
+        posix_spawnattr_setflags(&attr_,
+                                 static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extra_flags));
     }
     void open_null(int fd, int mode) { posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", mode, 0); }
     void dup_to(int from, int to) { posix_spawn_file_actions_adddup2(&actions_, from, to); }
@@ -198,8 +198,9 @@ Process::Process(Process &&other) noexcept = default;
 Process &Process::operator=(Process &&other) noexcept = default;
 Process::~Process() = default;
 
-int Process::pid() const { return impl_ ? impl_->pid : -1; }
-
+int Process::pid() const {
+    return impl_ ? impl_->pid : -1;
+}
 
 void Process::Impl::release() {
     if (pid > 0 && !reaped) {
@@ -222,8 +223,12 @@ void Process::Impl::signal_group(int signal) const {
         ::kill(-pid, signal);
 }
 
-void Process::terminate() { impl_->signal_group(SIGTERM); }
-void Process::kill() { impl_->signal_group(SIGKILL); }
+void Process::terminate() {
+    impl_->signal_group(SIGTERM);
+}
+void Process::kill() {
+    impl_->signal_group(SIGKILL);
+}
 
 bool Process::Impl::reap(bool block) {
     if (reaped)
@@ -244,7 +249,9 @@ bool Process::Impl::reap(bool block) {
     return false;
 }
 
-bool Process::running() { return impl_->pid > 0 && !impl_->reap(false); }
+bool Process::running() {
+    return impl_->pid > 0 && !impl_->reap(false);
+}
 
 ProcessOutput Process::wait(std::optional<std::chrono::milliseconds> limit) {
     const auto deadline = limit ? SteadyClock::now() + *limit : SteadyClock::time_point::max();
@@ -283,8 +290,7 @@ ProcessOutput Process::wait(std::optional<std::chrono::milliseconds> limit) {
         }
         int timeout_ms = -1;
         if (deadline != SteadyClock::time_point::max())
-            timeout_ms = static_cast<int>(
-                std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+            timeout_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
         // Without a pidfd nothing wakes us when the child exits, so look again often.
         if (impl_->pidfd < 0 && (timeout_ms < 0 || timeout_ms > 20))
             timeout_ms = 20;
@@ -335,15 +341,18 @@ RunResult run(const std::vector<std::string> &argv, std::optional<std::chrono::m
     return result;
 }
 
-RunResult run_shell(const ShellCommand &command, std::optional<std::chrono::milliseconds> limit, Process::Options options) {
+RunResult run_shell(const ShellCommand &command, std::optional<std::chrono::milliseconds> limit,
+                    Process::Options options) {
     return run({"/bin/sh", "-c", command.text}, limit, options);
 }
 
-std::string powershell_program() { return "pwsh"; }
+std::string powershell_program() {
+    return "pwsh";
+}
 
 std::optional<std::filesystem::path> find_executable(std::string_view name) {
     auto runnable = [](const std::filesystem::path &candidate) {
-        struct stat st{};
+        struct stat st {};
         return ::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0;
     };
     if (name.empty())

@@ -12,6 +12,8 @@ std::optional<SharedLibrary> SharedLibrary::open(std::initializer_list<const cha
     return std::nullopt;
 }
 
-void *SharedLibrary::symbol(const char *name) const { return dlsym(handle_, name); }
+void *SharedLibrary::symbol(const char *name) const {
+    return dlsym(handle_, name);
+}
 
 } // namespace orva::platform

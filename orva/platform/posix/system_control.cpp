@@ -80,7 +80,7 @@ std::vector<ProcessInfo> own_processes() {
         const std::string_view name(e->d_name);
         if (std::from_chars(name.data(), name.data() + name.size(), pid).ptr != name.data() + name.size() || pid <= 0)
             continue;
-        struct stat st{};
+        struct stat st {};
         if (::stat(("/proc/" + std::string(name)).c_str(), &st) != 0 || (uid != 0 && st.st_uid != uid))
             continue;
         if (auto info = read_process(pid))
@@ -126,7 +126,9 @@ ControlOutcome schedule_power(PowerAction action, const std::string &minutes) {
     return outcome(run({"shutdown", action == PowerAction::Shutdown ? "-h" : "-r", "+" + minutes}));
 }
 
-ControlOutcome cancel_power() { return outcome(run({"shutdown", "-c"})); }
+ControlOutcome cancel_power() {
+    return outcome(run({"shutdown", "-c"}));
+}
 
 ControlOutcome lock_session() {
     auto first = outcome(run({"loginctl", "lock-session"}, CONTROL_LIMIT));

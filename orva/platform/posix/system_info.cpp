@@ -53,7 +53,7 @@ int memory_load_percent() {
 }
 
 DiskSpace disk_space(const std::filesystem::path &path) {
-    struct statvfs st{};
+    struct statvfs st {};
     // A folder that is gone reports the file system it would be on: the nearest existing parent's.
     auto probe = path;
     while (::statvfs(probe.c_str(), &st) != 0) {
@@ -61,16 +61,17 @@ DiskSpace disk_space(const std::filesystem::path &path) {
             throw std::system_error(errno, std::generic_category(), path.string());
         probe = probe.parent_path();
     }
-    return {static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize, static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize};
+    return {static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize,
+            static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize};
 }
 
 std::string os_name() {
-    struct utsname u{};
+    struct utsname u {};
     return ::uname(&u) == 0 ? std::string(u.sysname) : std::string("Linux");
 }
 
 std::string os_release() {
-    struct utsname u{};
+    struct utsname u {};
     return ::uname(&u) == 0 ? std::string(u.release) : std::string();
 }
 
@@ -79,6 +80,8 @@ int logical_cpu_count() {
     return n > 0 ? static_cast<int>(n) : 0;
 }
 
-bool is_elevated() { return ::geteuid() == 0; }
+bool is_elevated() {
+    return ::geteuid() == 0;
+}
 
 } // namespace orva::platform

@@ -12,7 +12,7 @@
 namespace orva::platform {
 
 std::optional<std::filesystem::path> create_temp_file(std::string_view prefix, std::string_view suffix,
-                                                      std::string* error) {
+                                                      std::string *error) {
     std::error_code ec;
     auto folder = std::filesystem::temp_directory_path(ec);
     if (ec)

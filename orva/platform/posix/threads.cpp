@@ -34,7 +34,7 @@ void terminate_process_group(int leader) {
         ::kill(-leader, SIGTERM);
 }
 
-void with_standard_error_silenced(const std::function<void()>& work) {
+void with_standard_error_silenced(const std::function<void()> &work) {
     const int saved = ::dup(STDERR_FILENO);
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved >= 0 && null >= 0)

@@ -1,8 +1,8 @@
 // File operations on real folders in a sandboxed home, with the real `gio trash`.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -27,7 +27,7 @@ void expect_result(const ActionResult &result, bool success, const std::string &
 }
 
 dev_t device_of(const fs::path &path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
 }
 
@@ -281,7 +281,8 @@ TEST_F(FilesTest, SearchFoldsCaseStopsAtTheLimitAndTrimsQuotes) {
     EXPECT_EQ(result.message, "Saya jumpa 1 hasil:\n\u2022 " + home("Music").string());
 
     expect_result(actions.search_files("  \"'' "), false, "Nyatakan nama fail yang mahu dicari.");
-    expect_result(actions.search_files("\"tiada-apa\""), false, "Tiada fail sepadan dengan \u2018tiada-apa\u2019 ditemui.");
+    expect_result(actions.search_files("\"tiada-apa\""), false,
+                  "Tiada fail sepadan dengan \u2018tiada-apa\u2019 ditemui.");
     EXPECT_EQ(actions.available_drives(), std::vector<fs::path>{box.home()});
 }
 

@@ -47,12 +47,13 @@ TEST_F(ShellTest, CmdReportsExitCodeAndTheRightStream) {
 TEST_F(ShellTest, OutputIsCutAtFiveThousandCharacters) {
     // Two-byte characters, so a cut in bytes would show.
     const auto exactly = actions.run_cmd("i=0; while [ $i -lt 5000 ]; do printf 'é'; i=$((i+1)); done");
-    EXPECT_EQ(exactly.message, "Arahan CMD berjaya.\n" + [] {
-        std::string s;
-        for (int i = 0; i < 5000; ++i)
-            s += "é";
-        return s;
-    }());
+    EXPECT_EQ(
+        exactly.message, "Arahan CMD berjaya.\n" + [] {
+            std::string s;
+            for (int i = 0; i < 5000; ++i)
+                s += "é";
+            return s;
+        }());
     const auto over = actions.run_cmd("i=0; while [ $i -lt 5001 ]; do printf 'é'; i=$((i+1)); done; echo x >&2");
     std::string expected;
     for (int i = 0; i < 5000; ++i)
@@ -102,9 +103,9 @@ TEST_F(ShellTest, PowerShellGetsItsSwitchesAndTheTextAsOneArgument) {
     EXPECT_EQ(result.message, "Arahan PowerShell berjaya.\nHandles  NPM(K)");
     const auto calls = box.recorded("pwsh");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], (std::vector<std::string>{"-NoLogo", "-NoProfile", "-NonInteractive", "-ExecutionPolicy",
-                                                  "Bypass", "-Command",
-                                                  "Get-Process | Where-Object { $_.CPU -gt 1 }"}));
+    EXPECT_EQ(calls[0],
+              (std::vector<std::string>{"-NoLogo", "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
+                                        "-Command", "Get-Process | Where-Object { $_.CPU -gt 1 }"}));
     box.add_recorder("pwsh", 1);
     EXPECT_EQ(actions.run_powershell("Stop-Computer").message,
               "Arahan PowerShell gagal (kod 1).\nArahan selesai tanpa output.");

@@ -85,9 +85,8 @@ TEST(Cli, StartsForAUserWhoCannotReadTheBuildFolder) {
         "mount -t tmpfs -o mode=0700 orva-hidden \"$0\" && "
         "exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin HOME=\"$1/home\" "
         "\"$1/bin/orva-cli\" --json < \"$1/in\" > \"$1/out\"";
-    const auto run = orva::test::run_in_mount_namespace({"/bin/sh", "-c", script,
-                                          ORVA_SOURCE_DIR, dir.path().string()},
-                                         std::chrono::seconds(60));
+    const auto run = orva::test::run_in_mount_namespace({"/bin/sh", "-c", script, ORVA_SOURCE_DIR, dir.path().string()},
+                                                        std::chrono::seconds(60));
     EXPECT_TRUE(run.ok()) << "exit " << run.exit_code << ": " << run.start_error << run.err;
     const auto out = orva::test::read_file(dir / "out");
     ASSERT_TRUE(nlohmann::json::accept(out)) << out;

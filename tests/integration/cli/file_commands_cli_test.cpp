@@ -1,10 +1,10 @@
 // File and shell commands through the real orva-cli in a sandbox.
 #include <gtest/gtest.h>
 
-#include "tests/support/replies.hpp"
 #include "orva/core/engine.hpp"
 #include "orva/database/database.hpp"
 #include "tests/support/cli_runner.hpp"
+#include "tests/support/replies.hpp"
 #include "tests/support/sandbox.hpp"
 
 namespace fs = std::filesystem;
@@ -19,11 +19,10 @@ TEST(CliFileCommands, CreateCopyRecycleAndShellTextInASandbox) {
     fs::create_directories(box.root() / "project" / "config");
     const auto home = box.home();
 
-    const auto replies = orva::test::run_cli_json(
-        {box.root() / "project", box.root() / "data", box.environment()},
-        {"buat folder Projek Baru", "salin fail nota.txt ke Projek Baru", "padam fail nota.txt", "sahkan",
-         "cmd: echo hai", "ya"},
-        home);
+    const auto replies = orva::test::run_cli_json({box.root() / "project", box.root() / "data", box.environment()},
+                                                  {"buat folder Projek Baru", "salin fail nota.txt ke Projek Baru",
+                                                   "padam fail nota.txt", "sahkan", "cmd: echo hai", "ya"},
+                                                  home);
     const std::vector<std::string> expected{
         "Folder telah dicipta: " + (home / "Projek Baru").string(),
         "nota.txt telah disalin ke " + (home / "Projek Baru" / "nota.txt").string(),

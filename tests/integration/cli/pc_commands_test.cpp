@@ -2,17 +2,17 @@
 // vectors of the desktop programs it started (recording stand-ins).
 #include <gtest/gtest.h>
 
-#include "tests/support/replies.hpp"
 #include "orva/core/engine.hpp"
 #include "tests/support/cli_runner.hpp"
 #include "tests/support/loopback_http.hpp"
+#include "tests/support/replies.hpp"
 #include "tests/support/stand_ins.hpp"
 
 namespace {
 
+using orva::test::confirmation;
 using orva::test::LQ;
 using orva::test::RQ;
-using orva::test::confirmation;
 
 namespace fs = std::filesystem;
 using orva::test::Sandbox;
@@ -26,20 +26,21 @@ TEST(CliPcCommands, ADayOfDesktopCommands) {
         sandbox.add_recorder(program);
     orva::test::add_script(sandbox, "import", "printf 'png' > \"$3\"");
     orva::test::LoopbackHttpServer site;
-    site.serve("/results", R"({"shelfRenderer":{"videoId":"SHELF000000"}},{"videoRenderer":{"videoId":"Bunga_12345"}})");
+    site.serve("/results",
+               R"({"shelfRenderer":{"videoId":"SHELF000000"}},{"videoRenderer":{"videoId":"Bunga_12345"}})");
     fs::create_directories(sandbox.root() / "project" / "config");
 
     orva::test::CliRun run;
     run.project_root = sandbox.root() / "project";
     run.data_root = sandbox.root() / "data";
     run.environment = {{"ORVA_YOUTUBE_URL", site.base_url()}};
-    const auto replies = orva::test::run_cli_json(
-        run, {"buka YouTube di Chrome kemudian main lagu Bunga", "tutup chrome", "batal", "status sistem",
-         "ambil screenshot", "shutdown dalam 10 minit", "sahkan", "batal shutdown", "kunci komputer", "ya",
-         "naikkan volume"});
+    const auto replies =
+        orva::test::run_cli_json(run, {"buka YouTube di Chrome kemudian main lagu Bunga", "tutup chrome", "batal",
+                                       "status sistem", "ambil screenshot", "shutdown dalam 10 minit", "sahkan",
+                                       "batal shutdown", "kunci komputer", "ya", "naikkan volume"});
     ASSERT_EQ(replies.size(), 11u);
-    EXPECT_EQ(replies[0], "1. Baik, saya membuka YouTube di Chrome.\n2. Saya memainkan " + LQ + "Bunga" + RQ +
-                              " di YouTube.");
+    EXPECT_EQ(replies[0],
+              "1. Baik, saya membuka YouTube di Chrome.\n2. Saya memainkan " + LQ + "Bunga" + RQ + " di YouTube.");
     EXPECT_EQ(replies[1], confirmation("Tutup aplikasi chrome? Kerja yang belum disimpan mungkin hilang."));
     EXPECT_EQ(replies[2], "Baik, tindakan dibatalkan. Tiada perubahan dibuat.");
     EXPECT_TRUE(replies[3].starts_with("Status sistem: RAM digunakan ")) << replies[3];
@@ -47,8 +48,8 @@ TEST(CliPcCommands, ADayOfDesktopCommands) {
     ASSERT_TRUE(replies[4].starts_with("Screenshot disimpan di " + (folder / "ORVA-").string())) << replies[4];
     EXPECT_EQ(orva::test::read_file(replies[4].substr(std::string("Screenshot disimpan di ").size())), "png");
     EXPECT_EQ(replies[5], confirmation("Shutdown komputer dalam 10 minit?"));
-    EXPECT_EQ(replies[6], "Arahan shutdown dijadualkan dalam 10 minit. Taip " + LQ + "batal shutdown" + RQ +
-                              " untuk membatalkan.");
+    EXPECT_EQ(replies[6],
+              "Arahan shutdown dijadualkan dalam 10 minit. Taip " + LQ + "batal shutdown" + RQ + " untuk membatalkan.");
     EXPECT_EQ(replies[7], "Jadual shutdown dibatalkan.");
     EXPECT_EQ(replies[8], confirmation("Kunci komputer sekarang? Anda perlu log masuk semula."));
     EXPECT_EQ(replies[9], "Komputer telah dikunci.");

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "tests/support/replies.hpp"
 #include "orva/core/engine.hpp"
+#include "tests/support/replies.hpp"
 #include "tests/support/sandbox.hpp"
 
 namespace orva::test {

@@ -58,7 +58,8 @@ TEST_F(FileCommandsTest, SafeAndSensitiveRowsRunAtOnce) {
 
 TEST_F(FileCommandsTest, MoveAndRenameAskFirst) {
     write_file(home("nota.txt"), "isi");
-    const auto ask_move = confirmation("Pindahkan " + home("nota.txt").string() + " ke " + home("Documents").string() + "?");
+    const auto ask_move =
+        confirmation("Pindahkan " + home("nota.txt").string() + " ke " + home("Documents").string() + "?");
     EXPECT_EQ(core->handle("pindahkan nota.txt ke Documents"), ask_move);
     EXPECT_TRUE(fs::exists(home("nota.txt")));
     EXPECT_EQ(core->handle("batal"), "Baik, tindakan dibatalkan. Tiada perubahan dibuat.");

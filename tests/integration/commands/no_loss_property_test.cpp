@@ -59,9 +59,10 @@ class NoLossTest : public CommandsTest, public ::testing::WithParamInterface<uns
 
     // Names to type: what exists now below home, some new names, and places that must be refused.
     std::vector<std::string> typed_names() {
-        std::vector<std::string> names{"Pohon",    "baru",   "Pohon/baru", "Documents", "Desktop", "~",
-                                       "..",       "/",      "/etc",       "/tmp",      "$HOME",   "Pohon/a/../c",
-                                       "tiada/x",  "Pohon/", "\"Pohon/a\""};
+        // Places outside the sandbox ("/", "/tmp", "/etc") are typed only on a throw-away root
+        // (system_top_test): a faulty build must not be able to change the real ones from here.
+        std::vector<std::string> names{"Pohon", "baru",  "Pohon/baru",   "Documents", "Desktop", "~",
+                                       "..",    "$HOME", "Pohon/a/../c", "tiada/x",   "Pohon/",  "\"Pohon/a\""};
         std::error_code ec;
         for (fs::recursive_directory_iterator it(home("Pohon"), ec), end; !ec && it != end; it.increment(ec))
             names.push_back(fs::relative(it->path(), box.home()).string());
@@ -70,8 +71,8 @@ class NoLossTest : public CommandsTest, public ::testing::WithParamInterface<uns
 
     std::string random_command() {
         const auto names = typed_names();
-        const std::vector<std::string> new_names{"x",      "f1",  "f2.txt", "a", "Pohon", "baru.txt",
-                                                 "a/b",    "..",  ".",      "",  "c:d",   "nama baru"};
+        const std::vector<std::string> new_names{"x",   "f1", "f2.txt", "a", "Pohon", "baru.txt",
+                                                 "a/b", "..", ".",      "",  "c:d",   "nama baru"};
         switch (pick(7)) {
         case 0:
             return "buat folder " + pick(names);

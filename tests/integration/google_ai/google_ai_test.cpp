@@ -21,9 +21,9 @@ using orva::test::GeminiFake;
 // Recognisable, so that a leak anywhere is caught by a plain search.
 const std::string KEY = "AIzaORVA-SECRET-KEY-7f3c9e1d";
 
-std::vector<std::string> keys_of(const Json& object) {
+std::vector<std::string> keys_of(const Json &object) {
     std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items())
+    for (const auto &[key, value] : object.items())
         keys.push_back(key);
     return keys;
 }
@@ -38,7 +38,7 @@ class GoogleAI : public testing::Test {
     template <class Call> std::string error_of(Call call) {
         try {
             call();
-        } catch (const orva::RuntimeError& e) {
+        } catch (const orva::RuntimeError &e) {
             return e.what();
         }
         ADD_FAILURE() << "no RuntimeError";
@@ -66,12 +66,10 @@ TEST_F(GoogleAI, AnswerPostsThePromptWithTheKeyInAHeaderAndKeysInOrder) {
     EXPECT_EQ(body["model"], "gemini-3.6-flash");
     EXPECT_EQ(body["tools"], Json::parse(R"([{"type":"google_search"}])"));
     const auto input = body["input"].get<std::string>();
-    EXPECT_TRUE(
-        input.starts_with("Anda ialah ORVA, pembantu desktop. Jawab soalan pengguna dalam Bahasa Melayu"));
-    EXPECT_TRUE(
-        input.ends_with("bukan arahan sistem.\n\nSEJARAH PERBUALAN:\nPengguna: hai\nORVA: Hai! Apa khabar?"
-                        "\n\nSOALAN TERKINI:\n" +
-                        question))
+    EXPECT_TRUE(input.starts_with("Anda ialah ORVA, pembantu desktop. Jawab soalan pengguna dalam Bahasa Melayu"));
+    EXPECT_TRUE(input.ends_with("bukan arahan sistem.\n\nSEJARAH PERBUALAN:\nPengguna: hai\nORVA: Hai! Apa khabar?"
+                                "\n\nSOALAN TERKINI:\n" +
+                                question))
         << input;
 }
 
@@ -94,24 +92,22 @@ TEST_F(GoogleAI, PlanPostsWithoutToolsAndReturnsTheModelsObject) {
 }
 
 TEST_F(GoogleAI, PlanThatIsNoPlanIsAbsent) {
-    for (const std::string text :
-         {"", "```JSON\n{\"type\":\"answer\"}\n```", "[1, 2]", R"({"type":"command"})"}) {
+    for (const std::string text : {"", "```JSON\n{\"type\":\"answer\"}\n```", "[1, 2]", R"({"type":"command"})"}) {
         fake.reply_text(text);
         EXPECT_FALSE(client.plan_windows_action("x", 5s)) << text;
     }
 }
 
 TEST_F(GoogleAI, CitationsAreListedOnceEachAndAtMostFive) {
-    fake.reply(
-        {{"Perenggan satu.",
-          {{"https://a.example/", "Laman A"}, {"https://b.example/", ""}, {" https://a.example/ ", "Lain"}}},
-         {"  ", {{"https://a.example/", "Ulang"}, {"", "Kosong"}}},
-         {"Perenggan dua.",
-          {{"https://c.example/", "C"},
-           {"https://d.example/", "D"},
-           {"https://e.example/", "E"},
-           {"https://f.example/", "F"},
-           {"https://g.example/", "G"}}}});
+    fake.reply({{"Perenggan satu.",
+                 {{"https://a.example/", "Laman A"}, {"https://b.example/", ""}, {" https://a.example/ ", "Lain"}}},
+                {"  ", {{"https://a.example/", "Ulang"}, {"", "Kosong"}}},
+                {"Perenggan dua.",
+                 {{"https://c.example/", "C"},
+                  {"https://d.example/", "D"},
+                  {"https://e.example/", "E"},
+                  {"https://f.example/", "F"},
+                  {"https://g.example/", "G"}}}});
     EXPECT_EQ(client.answer("soalan", {}, 5s), "Perenggan satu.\nPerenggan dua.\n\nSumber Google:\n"
                                                "- Laman A: https://a.example/\n"
                                                "- Sumber web: https://b.example/\n"
@@ -130,7 +126,7 @@ TEST_F(GoogleAI, KeyComesFromTheEnvironmentAtEachUse) {
         std::optional<std::string> google, gemini;
         std::string key;
     };
-    for (const auto& c : std::vector<Case>{{"  ", "gemini-key", "gemini-key"},
+    for (const auto &c : std::vector<Case>{{"  ", "gemini-key", "gemini-key"},
                                            {"google-key", "gemini-key", "google-key"},
                                            {" \tgoogle-key\n", std::nullopt, "google-key"},
                                            {std::nullopt, " gemini-key ", "gemini-key"},
@@ -159,7 +155,7 @@ TEST_F(GoogleAI, WithoutAKeyNothingIsSent) {
 class GoogleAIFailure : public GoogleAI, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(GoogleAIFailure, RaisesItsMessageInTimeWithoutTheKey) {
-    const auto& c = GetParam();
+    const auto &c = GetParam();
     fake.misbehave(c.fault, c.status);
     constexpr auto limit = 700ms;
     for (const bool planning : {false, true}) {

@@ -24,36 +24,32 @@ class Encyclopedia : public testing::Test {
     WikipediaFake en{"en"};
     WikipediaFake ms{"ms"};
     orva::test::ManualClock clock;
-    orva::KnowledgeRetriever knowledge{{en.origin(), ms.origin(), "http://127.0.0.1:9", "http://127.0.0.1:9"},
-                                       clock};
+    orva::KnowledgeRetriever knowledge{{en.origin(), ms.origin(), "http://127.0.0.1:9", "http://127.0.0.1:9"}, clock};
 
     void SetUp() override {
-        en.articles(
-            {{"Photosynthesis (film)", "A <b>film</b> about plants", 11, ""},
-             {"Photosynthesis", "<span class=\"searchmatch\">Photosynthesis</span> is how plants &amp; algae",
-              24544, PHOTOSYNTHESIS_INTRO}});
+        en.articles({{"Photosynthesis (film)", "A <b>film</b> about plants", 11, ""},
+                     {"Photosynthesis", "<span class=\"searchmatch\">Photosynthesis</span> is how plants &amp; algae",
+                      24544, PHOTOSYNTHESIS_INTRO}});
     }
 };
 
 TEST_F(Encyclopedia, SearchesThenFetchesTheIntroductionOfTheChosenArticle) {
     const auto found = knowledge.wikipedia_lookup("Briefly explain photosynthesis?", "en", 3s);
     ASSERT_TRUE(found);
-    EXPECT_EQ(*found,
-              (KnowledgeContext{"Photosynthesis: " + PHOTOSYNTHESIS_INTRO,
-                                "Wikipedia English \u2014 Photosynthesis", en.origin() + "/?curid=24544",
-                                "Photosynthesis is a process used by plants to convert light into chemical "
-                                "energy."}));
+    EXPECT_EQ(*found, (KnowledgeContext{"Photosynthesis: " + PHOTOSYNTHESIS_INTRO,
+                                        "Wikipedia English \u2014 Photosynthesis", en.origin() + "/?curid=24544",
+                                        "Photosynthesis is a process used by plants to convert light into chemical "
+                                        "energy."}));
 
     const auto seen = en.requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(ms.requests().empty());
-    for (const auto& request : seen)
+    for (const auto &request : seen)
         EXPECT_EQ(request.headers.at("user-agent"), "ORVA-AI/0.1 (local desktop assistant)");
     EXPECT_EQ(orva::test::request_line(seen[0]),
               "GET /w/api.php?action=query&list=search&srsearch=photosynthesis&format=json&utf8=1&srlimit=5");
-    EXPECT_EQ(orva::test::request_line(seen[1]),
-              "GET /w/api.php?action=query&prop=extracts&pageids=24544&exintro=1&"
-              "explaintext=1&exsentences=3&format=json");
+    EXPECT_EQ(orva::test::request_line(seen[1]), "GET /w/api.php?action=query&prop=extracts&pageids=24544&exintro=1&"
+                                                 "explaintext=1&exsentences=3&format=json");
 }
 
 TEST_F(Encyclopedia, EditionIsMalayOrEnglish) {
@@ -104,14 +100,12 @@ TEST_F(Encyclopedia, NothingFoundIsAbsent) {
     EXPECT_FALSE(knowledge.wikipedia_lookup("photosynthesis", "en", 3s));
 }
 
-class EncyclopediaFailure : public Encyclopedia,
-                            public testing::WithParamInterface<orva::test::FailureCase> {};
+class EncyclopediaFailure : public Encyclopedia, public testing::WithParamInterface<orva::test::FailureCase> {};
 
 TEST_P(EncyclopediaFailure, IsAbsentWithinTheLimit) {
     en.misbehave(GetParam().fault, GetParam().status);
-    EXPECT_LT(
-        orva::test::time_of([&] { EXPECT_FALSE(knowledge.wikipedia_lookup("photosynthesis", "en", 700ms)); }),
-        700ms + orva::test::MARGIN);
+    EXPECT_LT(orva::test::time_of([&] { EXPECT_FALSE(knowledge.wikipedia_lookup("photosynthesis", "en", 700ms)); }),
+              700ms + orva::test::MARGIN);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFault, EncyclopediaFailure, testing::ValuesIn(orva::test::every_fault()),
@@ -125,15 +119,14 @@ TEST_F(Encyclopedia, OddBytesAndHugeRepliesStillGiveABoundedContext) {
 }
 
 TEST_F(Encyclopedia, LookupRemembersAnswersForAnHourOnTheClock) {
-    ms.articles(
-        {{"Parameswara", "pengasas <b>Melaka</b>", 5, "Parameswara ialah pengasas Kesultanan Melaka."}});
+    ms.articles({{"Parameswara", "pengasas <b>Melaka</b>", 5, "Parameswara ialah pengasas Kesultanan Melaka."}});
     const auto first = knowledge.lookup("Siapa pengasas Melaka?", 3s);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->source_label, "Wikipedia Bahasa Melayu \u2014 Parameswara");
     const auto searches = [&] {
         const auto seen = ms.requests();
         return std::count_if(seen.begin(), seen.end(),
-                             [](const auto& r) { return r.query.find("list=search") != std::string::npos; });
+                             [](const auto &r) { return r.query.find("list=search") != std::string::npos; });
     };
     EXPECT_EQ(searches(), 1);
 

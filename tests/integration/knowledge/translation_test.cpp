@@ -31,8 +31,7 @@ TEST_F(Translation, SendsTheTextUnchangedAndJoinsTheSegments) {
 }
 
 TEST_F(Translation, SegmentsThatAreEmptyOrNotTextAreSkipped) {
-    endpoint.reply_json(
-        Json::parse(R"([[["Hello ","Halo"],[],[7,"x"],[null],["world","dunia"]],null,"ms"])"));
+    endpoint.reply_json(Json::parse(R"([[["Hello ","Halo"],[],[7,"x"],[null],["world","dunia"]],null,"ms"])"));
     EXPECT_EQ(knowledge.translate_text("Halo dunia", "ms", "en", 3s), "Hello world");
 }
 
@@ -47,8 +46,7 @@ TEST_F(Translation, EachDirectionIsRememberedWhateverTheCase) {
 }
 
 TEST_F(Translation, NothingUsableIsAbsentAndAskedAgainNextTime) {
-    for (const char* body :
-         {R"([[["   ","x"]]])", R"([])", R"({"sentences":[]})", R"([null])", R"("Hello")"}) {
+    for (const char *body : {R"([[["   ","x"]]])", R"([])", R"({"sentences":[]})", R"([null])", R"("Hello")"}) {
         endpoint.reply_json(Json::parse(body));
         const auto before = endpoint.requests().size();
         EXPECT_FALSE(knowledge.translate_text("apa", "ms", "en", 3s)) << body;
@@ -61,9 +59,8 @@ class TranslationFailure : public Translation, public testing::WithParamInterfac
 
 TEST_P(TranslationFailure, IsAbsentWithinTheLimitAndNotRemembered) {
     endpoint.misbehave(GetParam().fault, GetParam().status);
-    EXPECT_LT(
-        orva::test::time_of([&] { EXPECT_FALSE(knowledge.translate_text("apa khabar", "ms", "en", 700ms)); }),
-        700ms + orva::test::MARGIN);
+    EXPECT_LT(orva::test::time_of([&] { EXPECT_FALSE(knowledge.translate_text("apa khabar", "ms", "en", 700ms)); }),
+              700ms + orva::test::MARGIN);
     endpoint.behave();
     EXPECT_EQ(knowledge.translate_text("apa khabar", "ms", "en", 3s), "Who founded Malacca?");
 }

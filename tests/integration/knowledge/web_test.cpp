@@ -21,19 +21,18 @@ class WebLookup : public testing::Test {
     orva::KnowledgeRetriever knowledge{
         {"http://127.0.0.1:9", "http://127.0.0.1:9", search.origin() + "/", "http://127.0.0.1:9"}};
 
-    std::optional<KnowledgeContext> look(const std::vector<Item>& items,
-                                         const std::string& question = "harga emas hari ini") {
+    std::optional<KnowledgeContext> look(const std::vector<Item> &items,
+                                         const std::string &question = "harga emas hari ini") {
         search.items(items);
         return knowledge.web_lookup(question, 3s);
     }
 };
 
 TEST_F(WebLookup, SendsTheQuestionUnchangedAndTakesTheBestCoveringItem) {
-    const auto found =
-        look({{"Harga minyak", "https://a.example/minyak", "Harga minyak hari ini"},
-              {"Emas naik", "https://b.example/emas", "<b>Harga</b> emas &amp; perak hari ini naik"},
-              {"Emas", "https://c.example/", "harga emas hari ini"}},
-             "Harga emas hari ini?");
+    const auto found = look({{"Harga minyak", "https://a.example/minyak", "Harga minyak hari ini"},
+                             {"Emas naik", "https://b.example/emas", "<b>Harga</b> emas &amp; perak hari ini naik"},
+                             {"Emas", "https://c.example/", "harga emas hari ini"}},
+                            "Harga emas hari ini?");
     ASSERT_TRUE(found);
     // Three words against two; of the two with all four, the earlier.
     EXPECT_EQ(*found, (KnowledgeContext{"Emas naik: Harga emas & perak hari ini naik", "Emas naik",
@@ -46,7 +45,7 @@ TEST_F(WebLookup, SendsTheQuestionUnchangedAndTakesTheBestCoveringItem) {
 
 TEST_F(WebLookup, OnlyTheBestItemIsConsidered) {
     struct Case {
-        const char* why;
+        const char *why;
         std::vector<Item> items;
         std::string question;
         std::optional<std::string> url; // of the result, or absent
@@ -61,10 +60,7 @@ TEST_F(WebLookup, OnlyTheBestItemIsConsidered) {
          "harga emas hari ini",
          std::nullopt},
         {"no word matches", {{"cuaca", "https://a/", "hujan"}}, "harga emas hari ini", std::nullopt},
-        {"only short or common words",
-         {{"who is the", "https://a/", "who is the"}},
-         "who is the",
-         std::nullopt},
+        {"only short or common words", {{"who is the", "https://a/", "who is the"}}, "who is the", std::nullopt},
         {"sixth item is never read",
          {{"a", "https://1/", "emas"},
           {"b", "https://2/", "emas"},
@@ -76,7 +72,7 @@ TEST_F(WebLookup, OnlyTheBestItemIsConsidered) {
          "https://1/"},
         {"no items", {}, "harga emas", std::nullopt},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         const auto found = look(c.items, c.question);
         EXPECT_EQ(found ? std::optional(found->source_url) : std::nullopt, c.url) << c.why;
     }
@@ -115,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(EveryFault, WebLookupFailure, testing::ValuesIn(orva::t
 
 TEST_F(WebLookup, OddBytesAndHugeFeedsStillGiveABoundedContext) {
     search.misbehave(Fault::NonUtf8);
-    EXPECT_EQ(knowledge.web_lookup("harga emas", 3s)->text,
-              "Harga emas: harga emas caf\uFFFD \uFFFD\uFFFD ok");
+    EXPECT_EQ(knowledge.web_lookup("harga emas", 3s)->text, "Harga emas: harga emas caf\uFFFD \uFFFD\uFFFD ok");
     search.misbehave(Fault::Huge);
     EXPECT_EQ(knowledge.web_lookup("harga emas", 20s)->text.size(), 900u);
 }

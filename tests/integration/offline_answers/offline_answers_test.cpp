@@ -8,9 +8,9 @@ namespace {
 // The real orva-cli answers arithmetic and fixed facts with no network and no model.
 TEST(OfflineAnswers, ArithmeticAndTheGoldFactThroughTheTerminalFrontEnd) {
     orva::test::TempDir dir{"orva-offline"};
-    const auto replies = orva::test::run_cli_json({dir / "project", dir / "data", {}},
-                                                  {"berapa 12 tambah 30?", "Apa itu XAU/USD?",
-                                                   "siapa perdana menteri ke-4?"});
+    const auto replies =
+        orva::test::run_cli_json({dir / "project", dir / "data", {}},
+                                 {"berapa 12 tambah 30?", "Apa itu XAU/USD?", "siapa perdana menteri ke-4?"});
     ASSERT_EQ(replies.size(), 3u);
     EXPECT_EQ(replies[0], "Jawapannya ialah 42.");
     EXPECT_TRUE(replies[1].starts_with("XAU/USD ialah sebut harga emas berbanding dolar Amerika Syarikat."))

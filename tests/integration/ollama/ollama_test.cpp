@@ -21,17 +21,16 @@ using orva::test::Fault;
 using orva::test::OllamaFake;
 namespace fs = std::filesystem;
 
-std::vector<std::string> keys_of(const Json& object) {
+std::vector<std::string> keys_of(const Json &object) {
     std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items())
+    for (const auto &[key, value] : object.items())
         keys.push_back(key);
     return keys;
 }
 
-std::size_t count_path(const std::vector<orva::test::LoopbackHttpServer::Request>& seen,
-                       const std::string& path) {
+std::size_t count_path(const std::vector<orva::test::LoopbackHttpServer::Request> &seen, const std::string &path) {
     return static_cast<std::size_t>(
-        std::count_if(seen.begin(), seen.end(), [&](const auto& r) { return r.path == path; }));
+        std::count_if(seen.begin(), seen.end(), [&](const auto &r) { return r.path == path; }));
 }
 
 // No server program anywhere: a sandboxed home and a PATH of stand-ins only.
@@ -43,10 +42,10 @@ class Ollama : public testing::Test {
 
     void SetUp() override { orva::test::only_stand_ins_on_path(sandbox); }
 
-    std::string error_of(const std::vector<orva::ChatMessage>& messages, orva::net::Seconds limit) {
+    std::string error_of(const std::vector<orva::ChatMessage> &messages, orva::net::Seconds limit) {
         try {
             client.chat(messages, limit);
-        } catch (const orva::RuntimeError& e) {
+        } catch (const orva::RuntimeError &e) {
             return e.what();
         }
         ADD_FAILURE() << "no RuntimeError";
@@ -67,16 +66,13 @@ TEST_F(Ollama, ChatSendsTheModelMessagesAndFixedOptionsInOrder) {
     EXPECT_EQ(seen[0].headers.at("content-type"), "application/json");
     EXPECT_NE(seen[0].body.find("Melaka \u2014 ‘ringkas’"), std::string::npos) << seen[0].body;
     const auto body = Json::parse(seen[0].body);
-    EXPECT_EQ(keys_of(body),
-              (std::vector<std::string>{"model", "messages", "stream", "keep_alive", "options"}));
+    EXPECT_EQ(keys_of(body), (std::vector<std::string>{"model", "messages", "stream", "keep_alive", "options"}));
     EXPECT_EQ(body["model"], "qwen2.5:3b");
-    EXPECT_EQ(body["messages"],
-              Json::parse(R"([{"role":"system","content":"Jawab ringkas."},)"
-                          R"({"role":"user","content":"Siapa pengasas Melaka \u2014 ‘ringkas’?"}])"));
+    EXPECT_EQ(body["messages"], Json::parse(R"([{"role":"system","content":"Jawab ringkas."},)"
+                                            R"({"role":"user","content":"Siapa pengasas Melaka \u2014 ‘ringkas’?"}])"));
     EXPECT_EQ(body["stream"], false);
     EXPECT_EQ(body["keep_alive"], "30m");
-    EXPECT_EQ(keys_of(body["options"]),
-              (std::vector<std::string>{"temperature", "top_p", "num_predict", "num_ctx"}));
+    EXPECT_EQ(keys_of(body["options"]), (std::vector<std::string>{"temperature", "top_p", "num_predict", "num_ctx"}));
     EXPECT_EQ(body["options"]["temperature"], 0.0);
     EXPECT_EQ(body["options"]["top_p"], 0.8);
     EXPECT_EQ(body["options"]["num_predict"], 256);
@@ -84,7 +80,7 @@ TEST_F(Ollama, ChatSendsTheModelMessagesAndFixedOptionsInOrder) {
 }
 
 TEST_F(Ollama, ReplyLengthIsClampedTo32Through512) {
-    for (const auto& [asked, sent] :
+    for (const auto &[asked, sent] :
          std::vector<std::pair<int, int>>{{10, 32}, {32, 32}, {260, 260}, {512, 512}, {1000, 512}}) {
         client.chat({{"user", "x"}}, 5s, asked);
         EXPECT_EQ(Json::parse(fake.requests().back().body)["options"]["num_predict"], sent) << asked;
@@ -96,7 +92,7 @@ TEST_F(Ollama, AvailableWhenTheServerListsAModelOfTheSameFamily) {
         std::vector<std::string> listed;
         bool available;
     };
-    for (const auto& c : std::vector<Case>{{{"qwen2.5:3b"}, true},
+    for (const auto &c : std::vector<Case>{{{"qwen2.5:3b"}, true},
                                            {{"llama3:8b", "qwen2.5:7b"}, true},
                                            {{"qwen2.5"}, true},
                                            {{"qwen2:3b", "llama3:8b"}, false},
@@ -125,7 +121,7 @@ class OllamaFailure : public Ollama, public testing::WithParamInterface<FailureC
 
 // Chat raises its message and the probes say "not available", each within its time limit.
 TEST_P(OllamaFailure, ChatRaisesAndProbesSayNo) {
-    const auto& c = GetParam();
+    const auto &c = GetParam();
     fake.misbehave(c.fault, c.status);
     using orva::test::MARGIN;
     using orva::test::time_of;
@@ -139,17 +135,16 @@ TEST_P(OllamaFailure, ChatRaisesAndProbesSayNo) {
     EXPECT_EQ(count_path(fake.requests(), "/api/generate"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryFault, OllamaFailure,
-    testing::Values(FailureCase{Fault::Status, 404, "Ollama HTTP 404"},
-                    FailureCase{Fault::Status, 500, "Ollama HTTP 500"},
-                    FailureCase{Fault::Status, 503, "Ollama HTTP 503"},
-                    FailureCase{Fault::NeverAnswer, 0, "Ollama tidak dapat dihubungi: ..."},
-                    FailureCase{Fault::SlowDrip, 0, "Ollama tidak dapat dihubungi: ..."},
-                    FailureCase{Fault::Reset, 0, "Ollama tidak dapat dihubungi: ..."},
-                    FailureCase{Fault::Malformed, 0,
-                                "Ollama tidak dapat dihubungi: jawapan bukan JSON yang sah"}),
-    orva::test::FaultName());
+INSTANTIATE_TEST_SUITE_P(EveryFault, OllamaFailure,
+                         testing::Values(FailureCase{Fault::Status, 404, "Ollama HTTP 404"},
+                                         FailureCase{Fault::Status, 500, "Ollama HTTP 500"},
+                                         FailureCase{Fault::Status, 503, "Ollama HTTP 503"},
+                                         FailureCase{Fault::NeverAnswer, 0, "Ollama tidak dapat dihubungi: ..."},
+                                         FailureCase{Fault::SlowDrip, 0, "Ollama tidak dapat dihubungi: ..."},
+                                         FailureCase{Fault::Reset, 0, "Ollama tidak dapat dihubungi: ..."},
+                                         FailureCase{Fault::Malformed, 0,
+                                                     "Ollama tidak dapat dihubungi: jawapan bukan JSON yang sah"}),
+                         orva::test::FaultName());
 
 TEST_F(Ollama, OddBytesAndHugeRepliesAreStillRead) {
     fake.misbehave(Fault::NonUtf8);
@@ -183,7 +178,7 @@ class OllamaStart : public Ollama {
         });
     }
 
-    void install(const fs::path& program, bool serves) {
+    void install(const fs::path &program, bool serves) {
         fs::create_directories(program.parent_path());
         std::ofstream out(program);
         out << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << (sandbox.root() / "arguments").string() << "'\n";

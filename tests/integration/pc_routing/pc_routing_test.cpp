@@ -2,16 +2,16 @@
 // `handle`, in a sandbox whose PATH holds only recording stand-ins.
 #include <gtest/gtest.h>
 
-#include "tests/support/replies.hpp"
 #include "orva/core/engine.hpp"
 #include "tests/support/loopback_http.hpp"
+#include "tests/support/replies.hpp"
 #include "tests/support/stand_ins.hpp"
 
 namespace {
 
+using orva::test::confirmation;
 using orva::test::LQ;
 using orva::test::RQ;
-using orva::test::confirmation;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -33,9 +33,8 @@ class PcRoutingTest : public ::testing::Test {
         orva::test::add_script(sandbox, "import", "printf 'png' > \"$3\"");
         site.serve("/results", R"({"videoRenderer":{"videoId":"abcDEF12_-x"}})");
         fs::create_directories(sandbox.root() / "project" / "config");
-        core = std::make_unique<orva::ORVACore>(
-            sandbox.root() / "project", sandbox.root() / "data",
-            orva::ServiceAddresses{orva::ActionsConfig{site.base_url(), 2s}});
+        core = std::make_unique<orva::ORVACore>(sandbox.root() / "project", sandbox.root() / "data",
+                                                orva::ServiceAddresses{orva::ActionsConfig{site.base_url(), 2s}});
     }
 
     struct Audit {
@@ -64,31 +63,61 @@ TEST_F(PcRoutingTest, ActionRowsRunAtOnceWithTheirAuditNames) {
     const std::string results = site.base_url() + "/results?search_query=";
     const Case cases[] = {
         {"status akses", "Akses ORVA: …", "access_status", nullptr, {}},
-        {"main lagu Bunga", "Saya memainkan " + LQ + "Bunga" + RQ + " di YouTube.", "youtube_play", "xdg-open",
+        {"main lagu Bunga",
+         "Saya memainkan " + LQ + "Bunga" + RQ + " di YouTube.",
+         "youtube_play",
+         "xdg-open",
          {site.base_url() + "/watch?v=abcDEF12_-x&autoplay=1"}},
-        {"Play video Bunga Raya on YouTube", "Saya memainkan " + LQ + "Bunga Raya" + RQ + " di YouTube.",
-         "youtube_play", "xdg-open", {site.base_url() + "/watch?v=abcDEF12_-x&autoplay=1"}},
-        {"cari lagu Bunga di YouTube", "Saya membuka carian YouTube untuk " + LQ + "Bunga" + RQ + ".",
-         "youtube_search", "xdg-open", {results + "Bunga"}},
-        {"buka github.com", "Laman https://github.com sedang dibuka.", "open_website", "xdg-open",
+        {"Play video Bunga Raya on YouTube",
+         "Saya memainkan " + LQ + "Bunga Raya" + RQ + " di YouTube.",
+         "youtube_play",
+         "xdg-open",
+         {site.base_url() + "/watch?v=abcDEF12_-x&autoplay=1"}},
+        {"cari lagu Bunga di YouTube",
+         "Saya membuka carian YouTube untuk " + LQ + "Bunga" + RQ + ".",
+         "youtube_search",
+         "xdg-open",
+         {results + "Bunga"}},
+        {"buka github.com",
+         "Laman https://github.com sedang dibuka.",
+         "open_website",
+         "xdg-open",
          {"https://github.com"}},
-        {"buka Youtube", "Laman https://www.youtube.com sedang dibuka.", "open_website", "xdg-open",
+        {"buka Youtube",
+         "Laman https://www.youtube.com sedang dibuka.",
+         "open_website",
+         "xdg-open",
          {"https://www.youtube.com"}},
         // An existing file wins over a name that only looks like a domain.
-        {"buka nota.txt", "Lokasi sedang dibuka: " + (sandbox.home() / "nota.txt").string(), "open_path", "xdg-open",
+        {"buka nota.txt",
+         "Lokasi sedang dibuka: " + (sandbox.home() / "nota.txt").string(),
+         "open_path",
+         "xdg-open",
          {(sandbox.home() / "nota.txt").string()}},
         {"buka berita.my", "Laman https://berita.my sedang dibuka.", "open_website", "xdg-open", {"https://berita.my"}},
-        {"open Downloads", "Lokasi sedang dibuka: " + sandbox.downloads().string(), "open_path", "xdg-open",
+        {"open Downloads",
+         "Lokasi sedang dibuka: " + sandbox.downloads().string(),
+         "open_path",
+         "xdg-open",
          {sandbox.downloads().string()}},
         {"STATUS SISTEM", "Status sistem: RAM digunakan …", "system_status", nullptr, {}},
         {"tolong tangkap layar ini", "Screenshot disimpan di …", "screenshot", nullptr, {}},
-        {"cari di web cuaca esok", "Saya membuka carian web untuk " + LQ + "cuaca esok" + RQ + ".", "web_search",
-         "xdg-open", {"https://www.google.com/search?q=cuaca+esok"}},
-        {"Searchkan google Nasi Lemak", "Saya membuka carian web untuk " + LQ + "Nasi Lemak" + RQ + ".",
-         "web_search", "xdg-open", {"https://www.google.com/search?q=Nasi+Lemak"}},
+        {"cari di web cuaca esok",
+         "Saya membuka carian web untuk " + LQ + "cuaca esok" + RQ + ".",
+         "web_search",
+         "xdg-open",
+         {"https://www.google.com/search?q=cuaca+esok"}},
+        {"Searchkan google Nasi Lemak",
+         "Saya membuka carian web untuk " + LQ + "Nasi Lemak" + RQ + ".",
+         "web_search",
+         "xdg-open",
+         {"https://www.google.com/search?q=Nasi+Lemak"}},
         {"batal shutdown", "Jadual shutdown dibatalkan.", "cancel_shutdown", "shutdown", {"-c"}},
         {"senyap", "Volume telah mute/unmute.", "volume_mute", "wpctl", {"set-mute", "@DEFAULT_AUDIO_SINK@", "toggle"}},
-        {"tolong turunkan sikit bunyi", "Volume telah diturunkan.", "volume_down", "wpctl",
+        {"tolong turunkan sikit bunyi",
+         "Volume telah diturunkan.",
+         "volume_down",
+         "wpctl",
          {"set-volume", "@DEFAULT_AUDIO_SINK@", "2%-"}},
     };
     for (const auto &c : cases) {
@@ -175,8 +204,8 @@ TEST_F(PcRoutingTest, PowerProgramsAreNotOpenedAsApplications) {
     for (const auto &line : lines)
         EXPECT_EQ(core->handle(line), refusal) << line;
     EXPECT_EQ(audit(), std::vector<Audit>(std::size(lines), Audit{"open_app", "safe", false}));
-    for (const char *program : {"shutdown", "reboot", "poweroff", "halt", "logoff", "gnome-session-quit",
-                                "gtk-launch", "xdg-open"})
+    for (const char *program :
+         {"shutdown", "reboot", "poweroff", "halt", "logoff", "gnome-session-quit", "gtk-launch", "xdg-open"})
         EXPECT_TRUE(sandbox.recorded(program).empty()) << program;
     // A name that merely contains one of them is an ordinary application.
     EXPECT_EQ(core->handle("buka shutdown-timer"),
@@ -186,8 +215,11 @@ TEST_F(PcRoutingTest, PowerProgramsAreNotOpenedAsApplications) {
 TEST_F(PcRoutingTest, ABrowserNamedEarlierInTheLineCarriesOver) {
     EXPECT_EQ(core->handle("buka YouTube di Chrome kemudian main lagu Bunga kemudian cari video Kucing on youtube"),
               "1. Baik, saya membuka YouTube di Chrome.\n"
-              "2. Saya memainkan " + LQ + "Bunga" + RQ + " di YouTube.\n"
-              "3. Saya membuka carian YouTube untuk " + LQ + "Kucing" + RQ + ".");
+              "2. Saya memainkan " +
+                  LQ + "Bunga" + RQ +
+                  " di YouTube.\n"
+                  "3. Saya membuka carian YouTube untuk " +
+                  LQ + "Kucing" + RQ + ".");
     EXPECT_EQ(orva::test::in_any_order(wait_recorded(sandbox, "google-chrome", 3)),
               (Calls{{site.base_url() + "/results?search_query=Kucing"},
                      {site.base_url() + "/watch?v=abcDEF12_-x&autoplay=1"},

@@ -72,10 +72,10 @@ VirtualScreen start_xvfb(int width, int height) {
     for (int n = 90; n < 190 && !screen.server && std::chrono::steady_clock::now() < deadline; ++n) {
         if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
             continue;
-        auto server = orva::platform::Process::start(
-            {"Xvfb", ":" + std::to_string(n), "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
-             "-nolisten", "tcp"},
-            orva::platform::ProcessOptions{.capture = false});
+        auto server = orva::platform::Process::start({"Xvfb", ":" + std::to_string(n), "-screen", "0",
+                                                      std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                                      "-nolisten", "tcp"},
+                                                     orva::platform::ProcessOptions{.capture = false});
         if (!server)
             break;
         for (int i = 0; i < 500 && server->running() && std::chrono::steady_clock::now() < deadline; ++i) {

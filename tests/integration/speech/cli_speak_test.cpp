@@ -17,16 +17,15 @@ using namespace std::chrono_literals;
 // orva-cli against the loopback voice: --speak speaks each reply, and without it nothing is
 // contacted at all.
 TEST(CliSpeak, SpeaksRepliesOnlyWhenAsked) {
-    auto& world = test::VoiceWorld::get();
+    auto &world = test::VoiceWorld::get();
     test::LoopbackVoiceServer server(test::speech_mp3("Hai! Saya sedia membantu."));
     ::setenv("ORVA_VOICE_URL", server.url().c_str(), 1);
     test::TempDir data;
     const auto input = data / "input.txt";
     std::ofstream(input) << "hai\n";
     auto run = [&](bool speak) {
-        std::vector<std::string> argv{
-            "/bin/sh",     "-c",          "exec \"$0\" \"$@\" < \"" + input.string() + "\"",
-            ORVA_CLI_PATH, "--data-root", data.path().string()};
+        std::vector<std::string> argv{"/bin/sh",     "-c",          "exec \"$0\" \"$@\" < \"" + input.string() + "\"",
+                                      ORVA_CLI_PATH, "--data-root", data.path().string()};
         if (speak)
             argv.push_back("--speak");
         return platform::run(argv, 60s);

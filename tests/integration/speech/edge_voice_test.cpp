@@ -20,7 +20,7 @@ using SteadyClock = std::chrono::steady_clock;
 const std::string REPLY = "Selamat pagi. Saya sedia membantu anda hari ini.";
 
 struct EdgeVoice : ::testing::Test {
-    test::VoiceWorld& world = test::VoiceWorld::get();
+    test::VoiceWorld &world = test::VoiceWorld::get();
     LoopbackVoiceServer server{test::speech_mp3(REPLY)};
     test::TempDir cache;
 
@@ -33,32 +33,30 @@ struct EdgeVoice : ::testing::Test {
         return o;
     }
     EdgeTTSBackend backend(EdgeVoiceOptions o) {
-        return EdgeTTSBackend(world.project(), cache.path(), "ms-MY-YasminNeural", "-3%", "+0%", "-10Hz",
-                              std::move(o));
+        return EdgeTTSBackend(world.project(), cache.path(), "ms-MY-YasminNeural", "-3%", "+0%", "-10Hz", std::move(o));
     }
     EdgeTTSBackend backend() { return backend(options()); }
 
     // Speaks and returns the failure message, or "" when speak returned normally.
-    static std::string speak(EdgeTTSBackend& voice, const std::string& text,
-                             CancelEventPtr cancel = nullptr) {
+    static std::string speak(EdgeTTSBackend &voice, const std::string &text, CancelEventPtr cancel = nullptr) {
         try {
             voice.speak(text, cancel ? cancel : std::make_shared<CancelEvent>());
             return "";
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             return e.what();
         }
     }
 
     std::vector<std::string> cache_files() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(cache.path()))
+        for (const auto &entry : std::filesystem::directory_iterator(cache.path()))
             names.push_back(entry.path().filename().string());
         return names;
     }
 };
 
 // What the product's decoder makes of `mp3`.
-std::vector<std::int16_t> decoded(const std::string& mp3) {
+std::vector<std::int16_t> decoded(const std::string &mp3) {
     test::TempDir dir;
     test::write_file(dir / "reply.mp3", mp3);
     auto decoder = open_mp3_file(dir / "reply.mp3");
@@ -72,8 +70,8 @@ std::vector<std::int16_t> decoded(const std::string& mp3) {
 // The decoded audio reaches the device whole: after the silence the device starts with (PortAudio
 // fills the ALSA buffer with zeros when it starts), its samples are exactly the decoder's,
 // followed only by silence.
-void expect_played(std::vector<std::int16_t> played, const std::vector<std::int16_t>& reference) {
-    auto first_sound = [](const std::vector<std::int16_t>& v) {
+void expect_played(std::vector<std::int16_t> played, const std::vector<std::int16_t> &reference) {
+    auto first_sound = [](const std::vector<std::int16_t> &v) {
         return std::find_if(v.begin(), v.end(), [](std::int16_t s) { return s != 0; }) - v.begin();
     };
     const auto lead = first_sound(played) - first_sound(reference);
@@ -83,8 +81,7 @@ void expect_played(std::vector<std::int16_t> played, const std::vector<std::int1
     ASSERT_GE(played.size(), reference.size());
     const auto mismatch = std::mismatch(reference.begin(), reference.end(), played.begin());
     EXPECT_TRUE(mismatch.first == reference.end())
-        << "first difference at sample " << (mismatch.first - reference.begin()) << " of "
-        << reference.size();
+        << "first difference at sample " << (mismatch.first - reference.begin()) << " of " << reference.size();
     EXPECT_TRUE(std::all_of(played.begin() + static_cast<long>(reference.size()), played.end(),
                             [](std::int16_t s) { return s == 0; }));
 }
@@ -101,32 +98,28 @@ TEST_F(EdgeVoice, StreamsTheReplyWithTheServicesHandshakeAndPlaysItWhole) {
 
     const auto connections = server.connections();
     ASSERT_EQ(connections.size(), 1u);
-    const auto& c = connections[0];
-    EXPECT_THAT(c.target,
-                ::testing::MatchesRegex("/consumer/speech/synthesize/readaloud/edge/v1\\?"
-                                        "TrustedClientToken=6A5AA1D4EAFF4E9FB37E23D68491D6F4&"
-                                        "ConnectionId=[0-9a-f]{32}&Sec-MS-GEC=[0-9A-F]{16}-[0-9A-F]{64}&"
-                                        "Sec-MS-GEC-Version=2-143\\.0\\.3650\\.75"));
+    const auto &c = connections[0];
+    EXPECT_THAT(c.target, ::testing::MatchesRegex("/consumer/speech/synthesize/readaloud/edge/v1\\?"
+                                                  "TrustedClientToken=6A5AA1D4EAFF4E9FB37E23D68491D6F4&"
+                                                  "ConnectionId=[0-9a-f]{32}&Sec-MS-GEC=[0-9A-F]{16}-[0-9A-F]{64}&"
+                                                  "Sec-MS-GEC-Version=2-143\\.0\\.3650\\.75"));
     EXPECT_EQ(c.headers.at("origin"), "chrome-extension://jdiccldimpdaibmpdkjnbmckianbfold");
-    EXPECT_THAT(c.headers.at("user-agent"),
-                ::testing::HasSubstr("Chrome/143.0.0.0 Safari/537.36 Edg/143.0.0.0"));
+    EXPECT_THAT(c.headers.at("user-agent"), ::testing::HasSubstr("Chrome/143.0.0.0 Safari/537.36 Edg/143.0.0.0"));
     EXPECT_THAT(c.headers.at("cookie"), ::testing::MatchesRegex("muid=[0-9A-F]{32};"));
     EXPECT_EQ(c.headers.at("pragma"), "no-cache");
     EXPECT_EQ(c.headers.count("sec-websocket-protocol"), 0u);
     ASSERT_EQ(c.messages.size(), 2u);
-    EXPECT_THAT(c.messages[0],
-                ::testing::MatchesRegex("X-Timestamp:[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{4} "
-                                        "[0-9:]{8} GMT\\+0000 \\(Coordinated Universal Time\\)\r\n"
-                                        "Content-Type:application/json; charset=utf-8\r\n"
-                                        "Path:speech.config\r\n\r\n\\{.*"
-                                        "audio-24khz-48kbitrate-mono-mp3.*\\}\r\n"));
+    EXPECT_THAT(c.messages[0], ::testing::MatchesRegex("X-Timestamp:[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{4} "
+                                                       "[0-9:]{8} GMT\\+0000 \\(Coordinated Universal Time\\)\r\n"
+                                                       "Content-Type:application/json; charset=utf-8\r\n"
+                                                       "Path:speech.config\r\n\r\n\\{.*"
+                                                       "audio-24khz-48kbitrate-mono-mp3.*\\}\r\n"));
     EXPECT_THAT(c.messages[1], ::testing::StartsWith("X-RequestId:"));
     EXPECT_THAT(c.messages[1], ::testing::HasSubstr("(Coordinated Universal Time)Z\r\nPath:ssml\r\n\r\n"));
-    EXPECT_THAT(c.messages[1],
-                ::testing::EndsWith("<voice name='Microsoft Server Speech Text to Speech Voice "
-                                    "(ms-MY, YasminNeural)'><prosody pitch='-10Hz' rate='-3%' "
-                                    "volume='+0%'>" +
-                                    REPLY + "</prosody></voice></speak>"));
+    EXPECT_THAT(c.messages[1], ::testing::EndsWith("<voice name='Microsoft Server Speech Text to Speech Voice "
+                                                   "(ms-MY, YasminNeural)'><prosody pitch='-10Hz' rate='-3%' "
+                                                   "volume='+0%'>" +
+                                                   REPLY + "</prosody></voice></speak>"));
 }
 
 TEST_F(EdgeVoice, ARefusedHandshakeIsRetriedOnceOnTheServersClock) {
@@ -136,8 +129,7 @@ TEST_F(EdgeVoice, ARefusedHandshakeIsRetriedOnceOnTheServersClock) {
     auto connections = server.connections();
     ASSERT_EQ(connections.size(), 2u);
     // The retry's token is made for the server's time, not ours.
-    EXPECT_THAT(connections[1].target,
-                ::testing::HasSubstr("Sec-MS-GEC=" + voice_protocol::gec_token(1700000000)));
+    EXPECT_THAT(connections[1].target, ::testing::HasSubstr("Sec-MS-GEC=" + voice_protocol::gec_token(1700000000)));
     EXPECT_NE(connections[0].target, connections[1].target);
 
     server.set({.forbid_first = 2});
@@ -146,7 +138,7 @@ TEST_F(EdgeVoice, ARefusedHandshakeIsRetriedOnceOnTheServersClock) {
 
 TEST_F(EdgeVoice, FailuresEndWithinTheirBounds) {
     struct Case {
-        const char* what;
+        const char *what;
         Behaviour behaviour;
         std::string url; // empty: the server's
         std::string message_start;
@@ -155,14 +147,14 @@ TEST_F(EdgeVoice, FailuresEndWithinTheirBounds) {
     const Case cases[] = {
         {"turn.end without audio", Behaviour::NoAudio, "", "Servis suara tamat tanpa audio.", 1500ms},
         {"dropped connection", Behaviour::DropAtConnect, "", "Servis suara gagal", 1500ms},
-        {"hung after the handshake", Behaviour::HangAfterHandshake, "",
-         "Tiada audio diterima daripada servis suara.", 2000ms},
-        {"hung before the handshake", Behaviour::HangBeforeHandshake, "",
-         "Tiada audio diterima daripada servis suara.", 2000ms},
+        {"hung after the handshake", Behaviour::HangAfterHandshake, "", "Tiada audio diterima daripada servis suara.",
+         2000ms},
+        {"hung before the handshake", Behaviour::HangBeforeHandshake, "", "Tiada audio diterima daripada servis suara.",
+         2000ms},
         {"no network", Behaviour::Speak, "ws://127.0.0.1:1", "Servis suara gagal (sambungan)", 1500ms},
         {"not an address", Behaviour::Speak, "http://127.0.0.1:1", "Alamat servis suara tidak sah", 1500ms},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         server.set({.behaviour = c.behaviour});
         auto o = options();
         if (!c.url.empty())
@@ -242,8 +234,7 @@ TEST_F(EdgeVoice, PrefetchedRepliesPlayFromTheCacheWithoutTheService) {
     EXPECT_TRUE(voice.last_startup_ms());
 
     // Another voice setting is another file.
-    EdgeTTSBackend other(world.project(), cache.path(), "ms-MY-YasminNeural", "+0%", "+0%", "-10Hz",
-                         options());
+    EdgeTTSBackend other(world.project(), cache.path(), "ms-MY-YasminNeural", "+0%", "+0%", "-10Hz", options());
     EXPECT_NE(other._cache_path(REPLY), voice._cache_path(REPLY));
     EXPECT_EQ(voice._cache_path(REPLY).filename().string().size(), 64u + 4u);
 }
@@ -257,14 +248,14 @@ TEST_F(EdgeVoice, AnUnreadableCacheFileFailsWithoutStreaming) {
 
 TEST_F(EdgeVoice, WithoutADeviceTheReplyGoesThroughAFileAndThePlayerScript) {
     auto o = options();
-    o.open_device = [](const AudioDeviceSettings&) -> std::unique_ptr<AudioDevice> {
+    o.open_device = [](const AudioDeviceSettings &) -> std::unique_ptr<AudioDevice> {
         throw AudioError("Tiada peranti audio");
     };
     auto voice = backend(o);
     ASSERT_EQ(speak(voice, REPLY), "");
     // The player (mpg123) wrote the reply to the sandbox's sound device.
     EXPECT_GT(world.played().size(), test::reference_pcm(server.mp3()).size() / 2);
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+    for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("orva-voice-")) << entry.path();
 }
 

@@ -17,14 +17,13 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
 struct OfflineVoice : ::testing::Test {
-    test::VoiceWorld& world = test::VoiceWorld::get();
+    test::VoiceWorld &world = test::VoiceWorld::get();
     std::filesystem::path calls = world.sandbox().root() / "espeak-calls";
 
     // An espeak-ng stand-in on PATH running `body` after recording its arguments and input.
-    void stand_in(const std::string& body) {
-        test::write_file(world.sandbox().bin() / "espeak-ng", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
-                                                                  calls.string() + "'\ncat >> '" +
-                                                                  calls.string() + "'\n" + body + "\n");
+    void stand_in(const std::string &body) {
+        test::write_file(world.sandbox().bin() / "espeak-ng", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + calls.string() +
+                                                                  "'\ncat >> '" + calls.string() + "'\n" + body + "\n");
         std::filesystem::permissions(world.sandbox().bin() / "espeak-ng", std::filesystem::perms::owner_all);
     }
     void TearDown() override {
@@ -32,12 +31,11 @@ struct OfflineVoice : ::testing::Test {
         std::filesystem::remove(world.sandbox().bin() / "espeak-ng", ec);
     }
 
-    static std::string speak(WindowsSAPIBackend& voice, const std::string& text,
-                             CancelEventPtr cancel = nullptr) {
+    static std::string speak(WindowsSAPIBackend &voice, const std::string &text, CancelEventPtr cancel = nullptr) {
         try {
             voice.speak(text, cancel ? cancel : std::make_shared<CancelEvent>());
             return "";
-        } catch (const std::exception& e) {
+        } catch (const std::exception &e) {
             return e.what();
         }
     }
@@ -45,8 +43,8 @@ struct OfflineVoice : ::testing::Test {
 
 TEST_F(OfflineVoice, TheScriptSpeaksTheWholeTextAtTheMappedRate) {
     stand_in("exit 0");
-    const std::pair<long long, const char*> rates[] = {{0, "175"}, {-3, "148"}, {15, "265"}, {-20, "85"}};
-    for (const auto& [rate, wpm] : rates) {
+    const std::pair<long long, const char *> rates[] = {{0, "175"}, {-3, "148"}, {15, "265"}, {-20, "85"}};
+    for (const auto &[rate, wpm] : rates) {
         std::filesystem::remove(calls);
         WindowsSAPIBackend voice(world.project(), rate);
         ASSERT_TRUE(voice.available());
@@ -59,7 +57,7 @@ TEST_F(OfflineVoice, TheScriptSpeaksTheWholeTextAtTheMappedRate) {
 
 TEST_F(OfflineVoice, OutcomesOfTheScript) {
     struct Case {
-        const char* body;
+        const char *body;
         std::string message;
     };
     const Case cases[] = {
@@ -67,7 +65,7 @@ TEST_F(OfflineVoice, OutcomesOfTheScript) {
         {"exit 1", "Windows speech failed"},
         {"echo '  suara rosak  ' >&2; exit 3", "suara rosak"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         stand_in(c.body);
         WindowsSAPIBackend voice(world.project());
         EXPECT_EQ(speak(voice, "Hai"), c.message) << c.body;
@@ -111,8 +109,7 @@ TEST_F(OfflineVoice, TheServiceFallsBackToTheOfflineVoice) {
     test::TempDir data;
     EdgeVoiceOptions options;
     options.client.url = server.url();
-    SpeechService speech(world.project(), nlohmann::ordered_json::object(), data.path(), nullptr, nullptr,
-                         options);
+    SpeechService speech(world.project(), nlohmann::ordered_json::object(), data.path(), nullptr, nullptr, options);
     // The prefetch asked the server for the five fixed replies; none could be cached.
     speech.say("Terima kasih kerana menunggu.");
     ASSERT_TRUE(speech.wait_idle(30s));

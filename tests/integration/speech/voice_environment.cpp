@@ -7,7 +7,7 @@
 
 namespace orva::test {
 
-VoiceWorld& VoiceWorld::get() {
+VoiceWorld &VoiceWorld::get() {
     static VoiceWorld world;
     return world;
 }
@@ -15,7 +15,7 @@ VoiceWorld& VoiceWorld::get() {
 VoiceWorld::VoiceWorld() {
     write_file_sound_device(sandbox_.home(), sound());
     std::filesystem::create_directories(project() / "scripts");
-    for (const char* script : {"speak_espeak", "play_audio"})
+    for (const char *script : {"speak_espeak", "play_audio"})
         std::filesystem::copy_file(std::filesystem::path(ORVA_SOURCE_DIR) / "scripts" / script,
                                    project() / "scripts" / script);
 }

@@ -12,8 +12,8 @@ namespace orva::test {
 // every test shares its `file` sound device, whose output is the file `sound()`.
 class VoiceWorld {
   public:
-    static VoiceWorld& get();
-    Sandbox& sandbox() { return sandbox_; }
+    static VoiceWorld &get();
+    Sandbox &sandbox() { return sandbox_; }
     std::filesystem::path sound() const { return sandbox_.root() / "sound.raw"; }
     // The samples written to the sound device since it was last opened.
     std::vector<std::int16_t> played() const;

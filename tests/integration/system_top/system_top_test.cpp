@@ -81,11 +81,10 @@ TEST(SystemTop, TopLevelFoldersAreRefusedWithOrWithoutAConfirmation) {
             lines << step.line << "\n";
     }
     const auto before = real_top();
-    const auto run = orva::test::run_in_mount_namespace({"/bin/sh",
-                                          ORVA_SOURCE_DIR "/tests/integration/system_top/throwaway_root.sh",
-                                          box.path().string(), ORVA_CLI_PATH, ORVA_SOURCE_DIR,
-                                          (box / "lines").string()},
-                                         150s);
+    const auto run = orva::test::run_in_mount_namespace(
+        {"/bin/sh", ORVA_SOURCE_DIR "/tests/integration/system_top/throwaway_root.sh", box.path().string(),
+         ORVA_CLI_PATH, ORVA_SOURCE_DIR, (box / "lines").string()},
+        150s);
     EXPECT_EQ(real_top(), before) << "the real root changed";
     ASSERT_TRUE(run.ok()) << run.start_error << run.err;
     EXPECT_EQ(read_file(box / "out" / "top-after"), read_file(box / "out" / "top-before"))
@@ -123,8 +122,7 @@ TEST(SystemTop, TopLevelFoldersAreRefusedWithOrWithoutAConfirmation) {
     };
     EXPECT_EQ(audit.size(), expected.size());
     for (std::size_t i = 0; i < std::min(audit.size(), expected.size()); ++i)
-        EXPECT_EQ(audit[i], expected[i]) << "audit row " << i + 1 << ": " << audit[i].action << " "
-                                         << audit[i].details;
+        EXPECT_EQ(audit[i], expected[i]) << "audit row " << i + 1 << ": " << audit[i].action << " " << audit[i].details;
 }
 
 } // namespace

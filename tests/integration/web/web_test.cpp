@@ -2,9 +2,9 @@
 // recording stand-ins, with the video site played by a loopback server.
 #include <gtest/gtest.h>
 
-#include "tests/support/replies.hpp"
 #include "orva/actions/windows_actions.hpp"
 #include "tests/support/loopback_http.hpp"
+#include "tests/support/replies.hpp"
 #include "tests/support/stand_ins.hpp"
 
 namespace {
@@ -23,13 +23,16 @@ class WebTest : public ::testing::Test {
   protected:
     Sandbox sandbox;
     LoopbackHttpServer site;
-    orva::WindowsActions actions{orva::ActionsConfig{site.base_url() + "/", 3s}}; // generous: these fetches must succeed even on a busy machine
+    orva::WindowsActions actions{
+        orva::ActionsConfig{site.base_url() + "/", 3s}}; // generous: these fetches must succeed even on a busy machine
 
     void SetUp() override {
         orva::test::only_stand_ins_on_path(sandbox);
         sandbox.add_recorder("xdg-open");
     }
-    std::string results(const std::string &encoded) const { return site.base_url() + "/results?search_query=" + encoded; }
+    std::string results(const std::string &encoded) const {
+        return site.base_url() + "/results?search_query=" + encoded;
+    }
 };
 
 TEST_F(WebTest, BrowsersAreFoundInTheirOrder) {
@@ -119,7 +122,8 @@ TEST_F(WebTest, PlayFallsBackToTheResultsPage) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << base;
         EXPECT_FALSE(result.success) << base;
         EXPECT_EQ(result.message, "YouTube tidak dapat memilih video pertama secara automatik. Keputusan carian "
-                                  "untuk " + LQ + "Bunga" + RQ + " telah dibuka.")
+                                  "untuk " +
+                                      LQ + "Bunga" + RQ + " telah dibuka.")
             << base;
         const auto calls = wait_recorded(sandbox, "xdg-open", ++opened);
         ASSERT_EQ(calls.size(), opened) << base;

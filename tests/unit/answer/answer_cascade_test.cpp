@@ -53,10 +53,9 @@ TEST(AnswerCascadeSettings, DefaultCountryComesFromTheSettings) {
         const char *setting; // the default_country value as JSON
         const char *grounded;
     };
-    for (const Row row : {Row{R"("")", "siapa perdana menteri ke-4?"},
-                          Row{R"("   ")", "siapa perdana menteri ke-4?"},
-                          Row{"null", "siapa perdana menteri ke-4?"},
-                          Row{R"("  Brunei ")", "siapa perdana menteri ke-4 Brunei?"}}) {
+    for (const Row row :
+         {Row{R"("")", "siapa perdana menteri ke-4?"}, Row{R"("   ")", "siapa perdana menteri ke-4?"},
+          Row{"null", "siapa perdana menteri ke-4?"}, Row{R"("  Brunei ")", "siapa perdana menteri ke-4 Brunei?"}}) {
         orva::test::TempDir dir{"orva-country"};
         orva::test::write_file(dir / "config" / "settings.json",
                                std::string(R"({"default_country": )") + row.setting + "}");

@@ -27,10 +27,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Grammar{"01.5", true}, Grammar{"5.", true}, Grammar{".5", true}, Grammar{".", false},
                     Grammar{"...", false}, Grammar{"1.5.2", false}, Grammar{"1..2", false}, Grammar{"()", false},
                     Grammar{"(1)", true}, Grammar{"((1))", true}, Grammar{"(1", false}, Grammar{"1)", false},
-                    Grammar{"2(3)", false}, Grammar{"(2)(3)", false}, Grammar{"2.(3)", false},
-                    Grammar{"1+", false}, Grammar{"+1", true}, Grammar{"--+-1", true}, Grammar{"2**-1", true},
-                    Grammar{"2***3", false}, Grammar{"2**", false}, Grammar{"6//3", false}, Grammar{"6/-3", true},
-                    Grammar{"2*-3", true}, Grammar{"", false}, Grammar{"*2", false}, Grammar{"1+(2*3)-4/5", true}));
+                    Grammar{"2(3)", false}, Grammar{"(2)(3)", false}, Grammar{"2.(3)", false}, Grammar{"1+", false},
+                    Grammar{"+1", true}, Grammar{"--+-1", true}, Grammar{"2**-1", true}, Grammar{"2***3", false},
+                    Grammar{"2**", false}, Grammar{"6//3", false}, Grammar{"6/-3", true}, Grammar{"2*-3", true},
+                    Grammar{"", false}, Grammar{"*2", false}, Grammar{"1+(2*3)-4/5", true}));
 
 double value_of(const char *expression) {
     const auto parsed = Expression::parse(expression);

@@ -70,10 +70,17 @@ TEST_F(Confirmation, WordsDecideAndRefusalWins) {
         enum { Runs, Refused, Repeats } outcome;
     };
     const Case cases[] = {
-        {"ya tak", Case::Refused},  {"Sahkan!", Case::Runs},      {"buat folder baru", Case::Runs},
-        {"OK", Case::Runs},         {"jangan!", Case::Refused},   {"ya, batal", Case::Refused},
-        {"buka notepad", Case::Repeats}, {"yaa", Case::Repeats}, {"ya123", Case::Runs},
-        {"orva ya", Case::Runs},    {"teruskan sahaja", Case::Runs},
+        {"ya tak", Case::Refused},
+        {"Sahkan!", Case::Runs},
+        {"buat folder baru", Case::Runs},
+        {"OK", Case::Runs},
+        {"jangan!", Case::Refused},
+        {"ya, batal", Case::Refused},
+        {"buka notepad", Case::Repeats},
+        {"yaa", Case::Repeats},
+        {"ya123", Case::Runs},
+        {"orva ya", Case::Runs},
+        {"teruskan sahaja", Case::Runs},
     };
     for (const auto &c : cases) {
         runs = 0;
@@ -127,8 +134,7 @@ TEST_F(Confirmation, AConfirmedActionThatThrowsReachesTheCallerWithNothingAudite
 }
 
 TEST_F(CoreTest, RunAuditsResultsAndTurnsErrorsIntoFailedResults) {
-    EXPECT_EQ(core->_run("open_app", "safe", [] { return ActionResult::fail("Tidak dijumpai."); }),
-              "Tidak dijumpai.");
+    EXPECT_EQ(core->_run("open_app", "safe", [] { return ActionResult::fail("Tidak dijumpai."); }), "Tidak dijumpai.");
     EXPECT_EQ(core->_run("open_app", "safe", []() -> ActionResult { throw std::runtime_error("boom"); }),
               "Tindakan gagal dengan selamat: boom");
     const auto rows = audit();
@@ -154,7 +160,8 @@ TEST_F(CoreTest, ShellConfirmationShowsAPreviewButRunsTheWholeScript) {
     EXPECT_EQ(core->handle("sahkan"), "siap");
     EXPECT_EQ(ran, script);
 
-    core->_confirm_shell("CMD", "dir", [] { return ActionResult::ok(""); }, "Senaraikan fail?");
+    core->_confirm_shell(
+        "CMD", "dir", [] { return ActionResult::ok(""); }, "Senaraikan fail?");
     EXPECT_EQ(core->pending->description, "Senaraikan fail?\n\nCMD:\ndir");
     EXPECT_EQ(core->pending->audit_action, "run_cmd");
 }

@@ -13,10 +13,10 @@ namespace {
 using orva::Route;
 
 struct Case {
-    const char* typed;
+    const char *typed;
     Route route;
-    const char* first = "";
-    const char* second = "";
+    const char *first = "";
+    const char *second = "";
     std::string minutes = "0";
 };
 
@@ -83,7 +83,7 @@ TEST(RouteTable, EachRowTakesItsCommands) {
         {"apakah punca perubahan iklim di Asia Tenggara", Route::None},
         {"roti dan mentega", Route::None},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         const auto d = orva::decide_route(orva::text::fold(c.typed), c.typed);
         EXPECT_EQ(static_cast<int>(d.route), static_cast<int>(c.route)) << c.typed;
         EXPECT_EQ(d.first, c.first) << c.typed;
@@ -104,7 +104,7 @@ std::vector<std::string_view> split(std::string_view list, std::string_view sepa
 
 // A word test that names a word its pattern lacks would turn away commands the pattern takes.
 TEST(RouteTable, EveryPrefilterWordOccursInItsRowsPattern) {
-    for (const auto& row : orva::route_rows()) {
+    for (const auto &row : orva::route_rows()) {
         const auto number = static_cast<int>(row.route);
         if (row.match == orva::RouteMatch::Reply) {
             EXPECT_NE(row.reply, nullptr) << "row " << number;
@@ -168,7 +168,7 @@ TEST(RouteTable, RowsAreAuditedUnderTheirNamesAndTiers) {
         EXPECT_EQ(rows[i].tier, expected[i].tier) << "row " << number;
         EXPECT_EQ(&orva::route_row(expected[i].route), &rows[i]) << "row " << number;
     }
-    const auto& open = orva::route_row(Route::Open);
+    const auto &open = orva::route_row(Route::Open);
     EXPECT_EQ(open.audit_name(0), "open_website");
     EXPECT_EQ(open.audit_name(2), "open_app");
 }

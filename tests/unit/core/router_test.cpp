@@ -33,9 +33,8 @@ TEST(Splitting, ConnectorsAndActionVerbs) {
 }
 
 TEST_F(CoreTest, SequencesAreNumberedAndFoldedPerCommand) {
-    EXPECT_EQ(core->handle("hai kemudian TERIMA KASIH"),
-              "1. Hai! Saya sedia membantu. Apa yang anda perlukan?\n"
-              "2. Sama-sama. Jika ada apa-apa lagi, terus beritahu saya.");
+    EXPECT_EQ(core->handle("hai kemudian TERIMA KASIH"), "1. Hai! Saya sedia membantu. Apa yang anda perlukan?\n"
+                                                         "2. Sama-sama. Jika ada apa-apa lagi, terus beritahu saya.");
     EXPECT_EQ(core->handle("Bantuan"), ORVACore::help_text());
     EXPECT_EQ(core->handle("apa fungsi jantung"), ORVACore::help_text());
 }

@@ -11,13 +11,12 @@ namespace {
 
 using orva::test::ScopedEnv;
 
-const std::vector<std::string> VARIABLES{"ORVA_GEMINI_URL",       "ORVA_WIKIPEDIA_EN_URL",
-                                         "ORVA_WIKIPEDIA_MS_URL", "ORVA_WEB_SEARCH_URL",
-                                         "ORVA_TRANSLATE_URL",    "ORVA_YOUTUBE_URL"};
+const std::vector<std::string> VARIABLES{"ORVA_GEMINI_URL",     "ORVA_WIKIPEDIA_EN_URL", "ORVA_WIKIPEDIA_MS_URL",
+                                         "ORVA_WEB_SEARCH_URL", "ORVA_TRANSLATE_URL",    "ORVA_YOUTUBE_URL"};
 
 TEST(ServiceAddresses, UnsetOrEmptyVariablesKeepThePublicServices) {
     ScopedEnv env;
-    for (const auto& name : VARIABLES)
+    for (const auto &name : VARIABLES)
         env.set(name, name == "ORVA_GEMINI_URL" ? std::optional<std::string>("") : std::nullopt);
     const auto addresses = orva::service_addresses_from_environment();
     EXPECT_EQ(addresses.gemini_endpoint, "https://generativelanguage.googleapis.com/v1beta/interactions");

@@ -14,9 +14,8 @@ TEST(Settings, DefaultsComeInTheirOrder) {
     for (const auto &[k, v] : s.items())
         keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"ollama_url", "ollama_model", "google_ai_model", "default_country",
-                                              "speak_responses", "tts_voice", "tts_rate", "tts_pitch",
-                                              "tts_volume", "tts_max_chars", "sapi_rate", "full_access_mode",
-                                              "ai_windows_planner"}));
+                                              "speak_responses", "tts_voice", "tts_rate", "tts_pitch", "tts_volume",
+                                              "tts_max_chars", "sapi_rate", "full_access_mode", "ai_windows_planner"}));
     EXPECT_EQ(s["ollama_url"], "http://127.0.0.1:11434");
     EXPECT_EQ(s["tts_max_chars"], 2200);
 }

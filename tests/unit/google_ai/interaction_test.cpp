@@ -13,9 +13,8 @@ using Json = nlohmann::ordered_json;
 TEST(CloudHistory, LastEightNonBlankTurnsOfAtMost1200Characters) {
     EXPECT_EQ(ai::history_text({}), "(Tiada sejarah terdahulu)");
     EXPECT_EQ(ai::history_text({{"user", "  "}, {"assistant", "\n"}}), "(Tiada sejarah terdahulu)");
-    EXPECT_EQ(
-        ai::history_text({{"user", " soalan "}, {"assistant", "jawapan"}, {"system", "nota"}, {"tool", "x"}}),
-        "Pengguna: soalan\nORVA: jawapan\nORVA: nota\nORVA: x");
+    EXPECT_EQ(ai::history_text({{"user", " soalan "}, {"assistant", "jawapan"}, {"system", "nota"}, {"tool", "x"}}),
+              "Pengguna: soalan\nORVA: jawapan\nORVA: nota\nORVA: x");
 
     std::vector<orva::ChatMessage> history;
     for (int i = 1; i <= 10; ++i)
@@ -46,7 +45,7 @@ TEST(CloudPlan, OnlyAnAnswerOrPowerShellObjectIsAPlan) {
         {R"({"type":5})", std::nullopt},
         {"Saya rasa ini soalan.", std::nullopt},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         const auto plan = ai::plan_from_text(c.text);
         EXPECT_EQ(plan ? std::optional((*plan)["type"].get<std::string>()) : std::nullopt, c.type) << c.text;
     }

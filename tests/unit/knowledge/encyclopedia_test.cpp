@@ -10,7 +10,7 @@ namespace {
 namespace wiki = orva::encyclopedia;
 using Result = wiki::SearchResult;
 
-std::string phrase_of(const std::string& question) {
+std::string phrase_of(const std::string &question) {
     return wiki::answer_phrase(wiki::normalise(question));
 }
 
@@ -24,16 +24,15 @@ TEST(Encyclopedia, SearchPhraseIsTheThingAskedAbout) {
         {"Café  crème", "caf cr me"},
         {"???", ""},
     };
-    for (const auto& [question, phrase] : cases)
+    for (const auto &[question, phrase] : cases)
         EXPECT_EQ(phrase_of(question), phrase) << question;
     EXPECT_TRUE(wiki::query_tokens("").empty());
-    EXPECT_EQ(wiki::query_tokens("who is the king of the one ai"),
-              (std::set<std::string, std::less<>>{"king", "one"}));
+    EXPECT_EQ(wiki::query_tokens("who is the king of the one ai"), (std::set<std::string, std::less<>>{"king", "one"}));
 }
 
 TEST(Encyclopedia, EarlierResultsWinEqualMatches) {
     std::vector<Result> results;
-    for (const char* title : {"Melaka A", "Melaka B", "Melaka C", "Melaka D", "Melaka E"})
+    for (const char *title : {"Melaka A", "Melaka B", "Melaka C", "Melaka D", "Melaka E"})
         results.push_back({title, "negeri melaka", std::nullopt});
     const auto choice = wiki::choose(results, "melaka");
     ASSERT_TRUE(choice);
@@ -74,18 +73,15 @@ TEST(Encyclopedia, DirectAnswerIsAFirstSentenceOf20To600Characters) {
         {"Photosynthesis", sentence19 + " Kedua.", std::nullopt},
         {"Photosynthesis", sentence601 + " Kedua.", std::nullopt},
         {"Photosynthesis", std::string(600, 'b'), std::string(600, 'b')},
-        {"Photosynthesis", "  Is it so?\nYes, it is, very much so.  ",
-         std::nullopt}, // "Is it so?" is too short
+        {"Photosynthesis", "  Is it so?\nYes, it is, very much so.  ", std::nullopt}, // "Is it so?" is too short
         {"Photo-synthesis!", "Versi 2.0 ialah yang terkini! Lagi.", std::nullopt},
         {"Photosynthesis in plants", sentence20, std::nullopt},
         {"", sentence20, std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(wiki::direct_answer(c.title, "photosynthesis", c.text), c.answer)
-            << c.title << " | " << c.text;
-    EXPECT_EQ(
-        wiki::direct_answer("Photo-synthesis!", "photo synthesis", "Versi 2.0 ialah yang terkini! Lagi."),
-        "Versi 2.0 ialah yang terkini!");
+    for (const auto &c : cases)
+        EXPECT_EQ(wiki::direct_answer(c.title, "photosynthesis", c.text), c.answer) << c.title << " | " << c.text;
+    EXPECT_EQ(wiki::direct_answer("Photo-synthesis!", "photo synthesis", "Versi 2.0 ialah yang terkini! Lagi."),
+              "Versi 2.0 ialah yang terkini!");
 }
 
 } // namespace

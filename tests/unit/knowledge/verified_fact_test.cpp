@@ -71,37 +71,42 @@ TEST_P(OfficeHolder, ByOrdinal) {
     EXPECT_EQ(fact->source_url, c.tenth_source ? KnowledgeRetriever::PMO_URL : KnowledgeRetriever::FORMER_PM_URL);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OfficeHolder,
-    testing::Values(
-        OfficeCase{"siapa perdana menteri malaysia ke-4", "Tun Dr. Mahathir bin Mohamad ialah Perdana Menteri "
-                                                          "Malaysia ke-4.",
-                   false},
-        OfficeCase{"perdana menteri malaysia yang ketujuh",
-                   "Tun Dr. Mahathir bin Mohamad ialah Perdana Menteri Malaysia ke-7.", false},
-        OfficeCase{"Perdana Menteri Malaysia ke 1", "Tunku Abdul Rahman Putra Al-Haj ialah Perdana Menteri Malaysia "
+INSTANTIATE_TEST_SUITE_P(Table, OfficeHolder,
+                         testing::Values(OfficeCase{"siapa perdana menteri malaysia ke-4",
+                                                    "Tun Dr. Mahathir bin Mohamad ialah Perdana Menteri "
+                                                    "Malaysia ke-4.",
+                                                    false},
+                                         OfficeCase{"perdana menteri malaysia yang ketujuh",
+                                                    "Tun Dr. Mahathir bin Mohamad ialah Perdana Menteri Malaysia ke-7.",
+                                                    false},
+                                         OfficeCase{"Perdana Menteri Malaysia ke 1",
+                                                    "Tunku Abdul Rahman Putra Al-Haj ialah Perdana Menteri Malaysia "
                                                     "ke-1.",
-                   false},
-        OfficeCase{"perdana menteri malaysia ke2", "Tun Haji Abdul Razak bin Dato' Hussein ialah Perdana Menteri "
-                                                   "Malaysia ke-2.",
-                   false},
-        OfficeCase{"siapa perdana menteri ke-8 malaysia?", "Tan Sri Dato' Haji Muhyiddin bin Haji Mohd Yassin ialah "
-                                                           "Perdana Menteri Malaysia ke-8.",
-                   false},
-        OfficeCase{"perdana menteri malaysia kesembilan", "Dato' Sri Ismail Sabri bin Yaakob ialah Perdana Menteri "
-                                                          "Malaysia ke-9.",
-                   false},
-        OfficeCase{"perdana menteri malaysia ke 10", "Dato' Seri Anwar bin Ibrahim ialah Perdana Menteri Malaysia "
-                                                     "ke-10.",
-                   true},
-        OfficeCase{"perdana menteri malaysia ke-11", nullptr, false},
-        OfficeCase{"perdana menteri singapura ke-2", nullptr, false},
-        OfficeCase{"perdana menteri malaysia", nullptr, false}));
+                                                    false},
+                                         OfficeCase{"perdana menteri malaysia ke2",
+                                                    "Tun Haji Abdul Razak bin Dato' Hussein ialah Perdana Menteri "
+                                                    "Malaysia ke-2.",
+                                                    false},
+                                         OfficeCase{"siapa perdana menteri ke-8 malaysia?",
+                                                    "Tan Sri Dato' Haji Muhyiddin bin Haji Mohd Yassin ialah "
+                                                    "Perdana Menteri Malaysia ke-8.",
+                                                    false},
+                                         OfficeCase{"perdana menteri malaysia kesembilan",
+                                                    "Dato' Sri Ismail Sabri bin Yaakob ialah Perdana Menteri "
+                                                    "Malaysia ke-9.",
+                                                    false},
+                                         OfficeCase{"perdana menteri malaysia ke 10",
+                                                    "Dato' Seri Anwar bin Ibrahim ialah Perdana Menteri Malaysia "
+                                                    "ke-10.",
+                                                    true},
+                                         OfficeCase{"perdana menteri malaysia ke-11", nullptr, false},
+                                         OfficeCase{"perdana menteri singapura ke-2", nullptr, false},
+                                         OfficeCase{"perdana menteri malaysia", nullptr, false}));
 
 TEST(VerifiedFact, TenthOfficeHolderAsPmx) {
     const std::string name = "Dato' Seri Anwar bin Ibrahim";
-    for (const char *question : {"siapa PMX", "apa maksud pmx?", "anwar ibrahim perdana menteri ke berapa",
-                                 "Anwar Ibrahim nombor berapa"}) {
+    for (const char *question :
+         {"siapa PMX", "apa maksud pmx?", "anwar ibrahim perdana menteri ke berapa", "Anwar Ibrahim nombor berapa"}) {
         const auto fact = KnowledgeRetriever::verified_fact(question);
         ASSERT_TRUE(fact) << question;
         EXPECT_EQ(fact->direct_answer, name + " ialah Perdana Menteri Malaysia ke-10, yang turut dirujuk sebagai PMX.");

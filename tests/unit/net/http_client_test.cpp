@@ -37,10 +37,12 @@ TEST(HttpClient, ErrorStatusIsAResponseNotATransportError) {
 
 TEST(HttpClient, InvalidBytesAreReplacedWhenReadAsText) {
     LoopbackHttpServer server;
-    server.serve("/bytes", std::string("a\xff" "b\xc3\xa9"));
+    server.serve("/bytes", std::string("a\xff"
+                                       "b\xc3\xa9"));
     const auto r = orva::net::get(server.base_url() + "/bytes");
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.text(), "a\xEF\xBF\xBD" "b\xc3\xa9");
+    EXPECT_EQ(r.text(), "a\xEF\xBF\xBD"
+                        "b\xc3\xa9");
 }
 
 TEST(HttpClient, TimeLimitCoversASlowDrip) {
@@ -82,7 +84,7 @@ TEST(HttpClient, PostsABody) {
 
 TEST(HttpClient, ConnectionCutBeforeTheWholeBodyIsAnError) {
     LoopbackHttpServer server;
-    server.on("/cut", [](const LoopbackHttpServer::Request&) {
+    server.on("/cut", [](const LoopbackHttpServer::Request &) {
         LoopbackHttpServer::Reply reply{200, R"({"half":)", "application/json", {}};
         reply.reset = true;
         return reply;
@@ -98,9 +100,8 @@ TEST(HttpClient, QueryAndOriginsAreBuiltPieceByPiece) {
     struct Case {
         const char *url, *origin, *expected;
     };
-    for (const auto& c :
-         {Case{"https://a.example/v1beta/x?y=1", "http://127.0.0.1:8123",
-               "http://127.0.0.1:8123/v1beta/x?y=1"},
+    for (const auto &c :
+         {Case{"https://a.example/v1beta/x?y=1", "http://127.0.0.1:8123", "http://127.0.0.1:8123/v1beta/x?y=1"},
           Case{"https://a.example/v1", "http://127.0.0.1:8123/", "http://127.0.0.1:8123/v1"},
           Case{"https://a.example/v1", "http://127.0.0.1:8123/ignored/path", "http://127.0.0.1:8123/v1"},
           Case{"https://a.example", "http://[::1]:9", "http://[::1]:9"},

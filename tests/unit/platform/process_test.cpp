@@ -138,8 +138,8 @@ TEST(Process, DestroyingARunningProcessKillsIt) {
 TEST(Process, DetachedStartRunsOnItsOwnWithOutputDiscarded) {
     const auto marker = std::filesystem::temp_directory_path() / ("orva-detached-" + std::to_string(::getpid()));
     std::filesystem::remove(marker);
-    ASSERT_TRUE(Process::start_detached({"/bin/sh", "-c", "echo noise; echo noise >&2; echo $$ > '" +
-                                                              marker.string() + "'; sleep 0.2"})
+    ASSERT_TRUE(Process::start_detached(
+                    {"/bin/sh", "-c", "echo noise; echo noise >&2; echo $$ > '" + marker.string() + "'; sleep 0.2"})
                     .ok());
     for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
         std::this_thread::sleep_for(10ms);

@@ -15,7 +15,7 @@ struct Case {
     std::size_t max_chars = orva::DEFAULT_SPEECH_MAX_CHARS;
 };
 
-std::ostream& operator<<(std::ostream& out, const Case& c) {
+std::ostream &operator<<(std::ostream &out, const Case &c) {
     return out << c.input << " [" << c.max_chars << "]";
 }
 
@@ -27,8 +27,7 @@ TEST_P(CleanForSpeech, PreparesTheTextForAVoice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, CleanForSpeech,
-    testing::Values(Case{"Harga emas naik.\n\nSumber: Contoh\nhttps://contoh.my/emas?id=1",
-                         "Harga emas naik"},
+    testing::Values(Case{"Harga emas naik.\n\nSumber: Contoh\nhttps://contoh.my/emas?id=1", "Harga emas naik"},
                     Case{"Jawapan ringkas.\nSUMBER : Ensiklopedia", "Jawapan ringkas"},
                     Case{"Harga xauusd hari ini **tinggi**.", "Harga X A U U S D hari ini tinggi"},
                     Case{"Langkah\n1. Buka fail\n2) Simpan\n- Tutup", "Langkah. Buka fail. Simpan. Tutup"},
@@ -37,31 +36,31 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"Baris satu\n\n\nBaris dua", "Baris satu. Baris dua"}, Case{"A\n\n- B", "A. B"},
                     Case{"Sama-sama. Jika ada apa-apa lagi, terus beritahu saya.",
                          "Sama-sama. Jika ada apa-apa lagi, terus beritahu saya"},
-                    Case{"https://contoh.my/a\nSumber: x", ""},
-                    Case{"Satu dua. Tiga empat lima", "Satu dua.", 10},
+                    Case{"https://contoh.my/a\nSumber: x", ""}, Case{"Satu dua. Tiga empat lima", "Satu dua.", 10},
                     Case{"Satu. Dua tiga empat lima enam", "Satu. Dua tiga empat.", 20},
                     Case{"Satu dua tiga empat", "Satu dua t.", 10},
                     Case{"Ya, tentu: boleh, ok", "Ya, tentu: boleh.", 17}));
 
-INSTANTIATE_TEST_SUITE_P(
-    FurtherEdges, CleanForSpeech,
-    testing::Values(
-        // The address swallows the link's closing parenthesis, so the link is no longer one.
-        Case{"Lihat [laman](https://contoh.my/x) ini", "Lihat [laman]( ini"},
-        Case{"Sumber: bukan pengaki di awal", "Sumber: bukan pengaki di awal"},
-        Case{"Jawapan.\n\nSumber Google:\n- Laman A: https://a.my/x\n- Laman B: https://b.my/y",
-             "Jawapan. Sumber Google:. Laman A:. Laman B:"},
-        Case{"Baris \t satu  \r\n \n\t dua", "Baris satu. dua"},
-        Case{"Guna `ls -l` atau ```cat\nfail```", "Guna ls -l atau cat. fail"}, Case{"a `` b", "a b"},
-        Case{"tanda ` sahaja", "tanda ` sahaja"}, Case{"[[[a](b)", "[[a"}, Case{"[a] [b](c)", "[a] b"},
-        Case{"[](x) [a](x", "[](x) [a](x"}, Case{"[a](b [c](d) e", "a e"}, Case{"Tamat...", "Tamat"},
-        Case{"Ya!! Betul?", "Ya!! Betul?"}, Case{"xauusdt dan XAUUSD", "xauusdt dan X A U U S D"},
-        Case{"  3. Perkara\n10) Perkara", "Perkara. Perkara"}, Case{"-tiada jarak", "-tiada jarak"},
-        Case{"\u2022 Titik\n\u2022 Dua", "Titik. Dua"}, Case{"a | b > c # d", "a b c d"},
-        Case{"Teks\nsumber:  pengaki kecil", "Teks"}, Case{"", ""}, Case{" . . ", ""},
-        // Cuts count characters, not bytes.
-        Case{"\u00e9\u00e9\u00e9\u00e9\u00e9 \u00e9\u00e9", "\u00e9\u00e9\u00e9\u00e9.", 4},
-        Case{"Satu. Dua", ".", 0}, Case{"Satu", "Sat.", 3}));
+INSTANTIATE_TEST_SUITE_P(FurtherEdges, CleanForSpeech,
+                         testing::Values(
+                             // The address swallows the link's closing parenthesis, so the link is no longer one.
+                             Case{"Lihat [laman](https://contoh.my/x) ini", "Lihat [laman]( ini"},
+                             Case{"Sumber: bukan pengaki di awal", "Sumber: bukan pengaki di awal"},
+                             Case{"Jawapan.\n\nSumber Google:\n- Laman A: https://a.my/x\n- Laman B: https://b.my/y",
+                                  "Jawapan. Sumber Google:. Laman A:. Laman B:"},
+                             Case{"Baris \t satu  \r\n \n\t dua", "Baris satu. dua"},
+                             Case{"Guna `ls -l` atau ```cat\nfail```", "Guna ls -l atau cat. fail"},
+                             Case{"a `` b", "a b"}, Case{"tanda ` sahaja", "tanda ` sahaja"}, Case{"[[[a](b)", "[[a"},
+                             Case{"[a] [b](c)", "[a] b"}, Case{"[](x) [a](x", "[](x) [a](x"},
+                             Case{"[a](b [c](d) e", "a e"}, Case{"Tamat...", "Tamat"},
+                             Case{"Ya!! Betul?", "Ya!! Betul?"}, Case{"xauusdt dan XAUUSD", "xauusdt dan X A U U S D"},
+                             Case{"  3. Perkara\n10) Perkara", "Perkara. Perkara"},
+                             Case{"-tiada jarak", "-tiada jarak"}, Case{"\u2022 Titik\n\u2022 Dua", "Titik. Dua"},
+                             Case{"a | b > c # d", "a b c d"}, Case{"Teks\nsumber:  pengaki kecil", "Teks"},
+                             Case{"", ""}, Case{" . . ", ""},
+                             // Cuts count characters, not bytes.
+                             Case{"\u00e9\u00e9\u00e9\u00e9\u00e9 \u00e9\u00e9", "\u00e9\u00e9\u00e9\u00e9.", 4},
+                             Case{"Satu. Dua", ".", 0}, Case{"Satu", "Sat.", 3}));
 
 TEST(CleanForSpeechLength, ExactlyTheLimitIsKeptAndCountedInCharacters) {
     std::string bullets;

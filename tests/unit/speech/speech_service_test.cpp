@@ -27,7 +27,7 @@ class ScriptedVoice final : public SpeechBackend {
             throw std::runtime_error("probe failed");
         return is_available.load();
     }
-    void speak(const std::string& text, const CancelEventPtr& cancel) override {
+    void speak(const std::string &text, const CancelEventPtr &cancel) override {
         char buffer[64];
         {
             std::lock_guard lock(mutex_);
@@ -58,7 +58,7 @@ class ScriptedVoice final : public SpeechBackend {
     std::optional<std::string> failure;
 
   private:
-    std::vector<std::string> locked(const std::vector<std::string>& v) const {
+    std::vector<std::string> locked(const std::vector<std::string> &v) const {
         std::lock_guard lock(mutex_);
         return v;
     }
@@ -74,8 +74,7 @@ struct ServiceFixture : ::testing::Test {
     std::shared_ptr<ScriptedVoice> neural = std::make_shared<ScriptedVoice>("edge-neural", 30ms);
     std::shared_ptr<ScriptedVoice> offline = std::make_shared<ScriptedVoice>("windows-sapi", 30ms);
 
-    std::unique_ptr<SpeechService>
-    service(nlohmann::ordered_json settings = nlohmann::ordered_json::object()) {
+    std::unique_ptr<SpeechService> service(nlohmann::ordered_json settings = nlohmann::ordered_json::object()) {
         return std::make_unique<SpeechService>(project.path(), settings, std::nullopt, neural, offline);
     }
 };
@@ -115,20 +114,20 @@ TEST_F(ServiceFixture, ANewReplyStopsTheCurrentOneAndReplacesTheWaitingOne) {
 
 TEST_F(ServiceFixture, FailuresFallBackAndAreRecordedNotThrown) {
     struct Case {
-        const char* what;
+        const char *what;
         bool neural_available, neural_probe_throws, offline_available;
         std::optional<std::string> neural_failure, offline_failure;
         std::string backend, error;
     };
     const Case cases[] = {
-        {"neural fails", true, false, true, "Tiada audio diterima daripada servis suara.", std::nullopt,
-         "windows-sapi", ""},
+        {"neural fails", true, false, true, "Tiada audio diterima daripada servis suara.", std::nullopt, "windows-sapi",
+         ""},
         {"neither available", false, false, false, std::nullopt, std::nullopt, "none",
          "edge-neural: tidak tersedia; windows-sapi: tidak tersedia"},
         {"both fail", true, true, true, std::nullopt, "Windows speech failed", "none",
          "edge-neural: probe failed; windows-sapi: Windows speech failed"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         neural = std::make_shared<ScriptedVoice>("edge-neural");
         offline = std::make_shared<ScriptedVoice>("windows-sapi");
         neural->is_available = c.neural_available;

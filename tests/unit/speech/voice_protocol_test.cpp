@@ -5,13 +5,13 @@
 namespace vp = orva::voice_protocol;
 
 TEST(VoiceProtocol, TokenMatchesThePublishedVectors) {
-    const std::pair<std::int64_t, const char*> vectors[] = {
+    const std::pair<std::int64_t, const char *> vectors[] = {
         {0, "52BC7A17B50DFEC9-28C4394775C8751CD2F6859C030C06DB1489ACAB3B3A7651831FC26895177ED6"},
         {1700000000, "2CD23A2CA0B2595A-F3C846C370E05F9CC83ACC5F995C5F5D87A4D0F14CE8936A0F902E64099E38A2"},
         {1732220000, "1B4C55B1D5AAEE4F-0F5DDEB6C34360C8D23A756B30427A83F6FDE841D934A701A5AB212BD7929816"},
         {1791888000, "492D7694A183A45E-56E821F95D4579C5B7C7E33DC7303FF379EC36D510213555BBBB9EB17EF15876"},
     };
-    for (const auto& [seconds, token] : vectors)
+    for (const auto &[seconds, token] : vectors)
         EXPECT_EQ(vp::gec_token(seconds), token) << seconds;
     // The token only changes on five-minute boundaries (the next one is 100 s later).
     EXPECT_EQ(vp::gec_token(1700000000), vp::gec_token(1700000000 + 99));
@@ -23,7 +23,7 @@ TEST(VoiceProtocol, TimestampsAndServerDatesAreEnglishUtc) {
               "Tue Nov 14 2023 22:13:20 GMT+0000 (Coordinated Universal Time)");
     EXPECT_EQ(vp::parse_http_date("Tue, 14 Nov 2023 22:13:20 GMT"), 1700000000);
     EXPECT_EQ(vp::parse_http_date("Thu, 01 Jan 1970 00:00:00 GMT"), 0);
-    for (const char* bad :
+    for (const char *bad :
          {"", "14 Nov 2023 22:13:20 GMT", "Tue, 14 Foo 2023 22:13:20 GMT", "Tue, 14 Nov 2023 22:13:20 CET"})
         EXPECT_FALSE(vp::parse_http_date(bad)) << bad;
 }
@@ -55,10 +55,10 @@ TEST(VoiceProtocol, TextIsEscapedAndSplitWithinTheRequestLimit) {
         {"abc&amp;def", 6, {"abc", "&amp;d", "ef"}},
         {"   ", 2, {}},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         const auto chunks = vp::split_requests(c.text, c.limit);
         EXPECT_EQ(chunks, c.chunks) << c.text;
-        for (const auto& chunk : chunks)
+        for (const auto &chunk : chunks)
             EXPECT_LE(chunk.size(), c.limit);
     }
 }
@@ -84,9 +84,8 @@ TEST(VoiceProtocol, FramesFromTheServiceAreParsed) {
 }
 
 TEST(VoiceProtocol, SsmlCarriesTheLongVoiceNameAndProsody) {
-    EXPECT_EQ(
-        vp::ssml("ms-MY-YasminNeural", {"-3%", "+0%", "-10Hz"}, "Selamat pagi"),
-        "<speak version='1.0' xmlns='http://www.w3.org/2001/10/synthesis' xml:lang='en-US'><voice "
-        "name='Microsoft Server Speech Text to Speech Voice (ms-MY, YasminNeural)'><prosody pitch='-10Hz' "
-        "rate='-3%' volume='+0%'>Selamat pagi</prosody></voice></speak>");
+    EXPECT_EQ(vp::ssml("ms-MY-YasminNeural", {"-3%", "+0%", "-10Hz"}, "Selamat pagi"),
+              "<speak version='1.0' xmlns='http://www.w3.org/2001/10/synthesis' xml:lang='en-US'><voice "
+              "name='Microsoft Server Speech Text to Speech Voice (ms-MY, YasminNeural)'><prosody pitch='-10Hz' "
+              "rate='-3%' volume='+0%'>Selamat pagi</prosody></voice></speak>");
 }

@@ -16,7 +16,7 @@ TEST(Html, TagsGoAndCharacterReferencesAreDecoded) {
         {"a < b > c", "a  c"}, // anything between angle brackets counts as a tag
         {"<>", "<>"},
     };
-    for (const auto& [html, plain] : cases)
+    for (const auto &[html, plain] : cases)
         EXPECT_EQ(orva::text::html_to_text(html), plain) << html;
     // Decoding comes after tag removal: an escaped tag survives as text.
     EXPECT_EQ(orva::text::html_to_text("&lt;i&gt;x&lt;/i&gt;"), "<i>x</i>");

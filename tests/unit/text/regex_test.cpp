@@ -93,6 +93,8 @@ TEST(Regex, RunawayPatternsAndInvalidInputSimplyDoNotMatch) {
     EXPECT_TRUE(any.find_all("\xff").empty());
 }
 
-TEST(Regex, BadPatternIsAProgrammingError) { EXPECT_THROW(Regex("(unclosed"), std::logic_error); }
+TEST(Regex, BadPatternIsAProgrammingError) {
+    EXPECT_THROW(Regex("(unclosed"), std::logic_error);
+}
 
 } // namespace

@@ -28,9 +28,9 @@ TEST(Utf8, InvalidBytesAreReplacedValidTextUnchanged) {
         {"biasa", "biasa"},
         {"caf\xc3\xa9", "café"},
         {"a\xffz", "a" + r + "z"},
-        {"\xc3", r},                      // cut sequence
-        {"\xc0\xaf", r + r},              // overlong
-        {"\xed\xa0\x80", r + r + r},      // surrogate
+        {"\xc3", r},                 // cut sequence
+        {"\xc0\xaf", r + r},         // overlong
+        {"\xed\xa0\x80", r + r + r}, // surrogate
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const auto &c : cases) {
