@@ -14,40 +14,37 @@ namespace {
 using text::Regex;
 using text::RegexFlags;
 
-const Regex& strong_connector() {
-    static const Regex re(
-        R"(\s+(?:kemudian|selepas itu|lepas itu|seterusnya|dan kemudian|then|after that)\s+)",
-        RegexFlags::CaseInsensitive);
+const Regex &strong_connector() {
+    static const Regex re(R"(\s+(?:kemudian|selepas itu|lepas itu|seterusnya|dan kemudian|then|after that)\s+)",
+                          RegexFlags::CaseInsensitive);
     return re;
 }
 
-const Regex& dan_before_verb() {
-    static const Regex re(
-        R"(\s+dan\s+(?=(?:buka|open|lancarkan|cari|search|main|mainkan|putar|pasang|play|tutup|)"
-        R"(close|ambil|padam|delete|salin|copy|pindah|move|tukar nama|rename|buat|cipta|create|)"
-        R"(naikkan|turunkan|mute|shutdown|restart)\b))",
-        RegexFlags::CaseInsensitive);
+const Regex &dan_before_verb() {
+    static const Regex re(R"(\s+dan\s+(?=(?:buka|open|lancarkan|cari|search|main|mainkan|putar|pasang|play|tutup|)"
+                          R"(close|ambil|padam|delete|salin|copy|pindah|move|tukar nama|rename|buat|cipta|create|)"
+                          R"(naikkan|turunkan|mute|shutdown|restart)\b))",
+                          RegexFlags::CaseInsensitive);
     return re;
 }
 
 // The browser an earlier command of the line named, if any.
-std::optional<std::string> context_browser(const SequenceContext& context) {
+std::optional<std::string> context_browser(const SequenceContext &context) {
     if (auto it = context.find("browser"); it != context.end())
         return it->second;
     return std::nullopt;
 }
 
 // Row 10's three ways to open a target: a web site, an existing path, or an application.
-std::string open_target(ORVACore& core, const std::string& target) {
+std::string open_target(ORVACore &core, const std::string &target, std::string_view typed) {
     static const Regex domain(R"(^[\w-]+\.[a-z]{2,})", RegexFlags::CaseInsensitive);
-    const auto& row = route_row(Route::Open);
+    const auto &row = route_row(Route::Open);
     const auto tier = row.tier;
     const auto website_name = row.audit_name(0), path_name = row.audit_name(1), app_name = row.audit_name(2);
     if (names_power_program(target))
         return core._run(app_name, tier, [] {
-            return ActionResult::fail(
-                "ORVA tidak membuka program kuasa secara terus. Gunakan \u2018shutdown\u2019, "
-                "\u2018restart\u2019 atau \u2018kunci komputer\u2019 supaya pengesahan diminta.");
+            return ActionResult::fail("ORVA tidak membuka program kuasa secara terus. Gunakan \u2018shutdown\u2019, "
+                                      "\u2018restart\u2019 atau \u2018kunci komputer\u2019 supaya pengesahan diminta.");
         });
     auto website = [&] {
         return core._run(website_name, tier, [&core, target] { return core.actions.open_website(target); });
@@ -60,9 +57,18 @@ std::string open_target(ORVACore& core, const std::string& target) {
         return core._run(path_name, tier, [&core, path] { return core.actions.open_path(path); });
     if (domain.match_start(target))
         return website();
-    // FIXME: a failed opening should first go to the planner hook (forced) once the core has
-    // one; until then, and whenever the hook has no plan, the reply is the opening's failure.
-    return core._run(app_name, tier, [&core, target] { return core.actions.open_app(target); });
+    // A program that is not installed may still be one the planner can install or find; the
+    // failed opening stays audited either way.
+    bool opened = false;
+    auto reply = core._run(app_name, tier, [&core, &target, &opened] {
+        auto result = core.actions.open_app(target);
+        opened = result.success;
+        return result;
+    });
+    if (!opened)
+        if (auto plan = core._plan_windows_action(typed, true))
+            return *plan;
+    return reply;
 }
 
 } // namespace
@@ -91,7 +97,7 @@ std::string ORVACore::_route_commands(std::string_view command_text) {
     }
     SequenceContext context;
     std::string reply;
-    for (const auto& line : route_numbered(commands, 1, context)) {
+    for (const auto &line : route_numbered(commands, 1, context)) {
         if (!reply.empty())
             reply += '\n';
         reply += line;
@@ -99,13 +105,12 @@ std::string ORVACore::_route_commands(std::string_view command_text) {
     return reply;
 }
 
-std::vector<std::string> ORVACore::route_numbered(const std::vector<std::string>& commands, int first_number,
-                                                  SequenceContext& context) {
+std::vector<std::string> ORVACore::route_numbered(const std::vector<std::string> &commands, int first_number,
+                                                  SequenceContext &context) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const int number = first_number + static_cast<int>(i);
-        lines.push_back(std::to_string(number) + ". " +
-                        _route(text::fold(commands[i]), commands[i], &context));
+        lines.push_back(std::to_string(number) + ". " + _route(text::fold(commands[i]), commands[i], &context));
         if (!pending)
             continue;
         const auto remaining = commands.size() - i - 1;
@@ -121,9 +126,9 @@ std::vector<std::string> ORVACore::route_numbered(const std::vector<std::string>
     return lines;
 }
 
-std::string ORVACore::_route(std::string_view test, std::string_view typed, SequenceContext* context_in) {
+std::string ORVACore::_route(std::string_view test, std::string_view typed, SequenceContext *context_in) {
     SequenceContext local;
-    SequenceContext& context = context_in ? *context_in : local;
+    SequenceContext &context = context_in ? *context_in : local;
     auto d = decide_route(test, typed);
     switch (d.route) {
     case Route::Empty:
@@ -134,15 +139,17 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     case Route::Help:
         return help_text();
     case Route::None:
-        // Row 29, the planner hook, has not arrived; row 30 answers the line as a question.
+        // A request no row knows may still be an action the planner can script.
+        if (auto plan = _plan_windows_action(typed))
+            return *plan;
         return _answer_question(typed);
     default:
         break;
     }
 
     // What each row calls, with which values; its audit name, tier and texts come from the table.
-    const auto& row = route_row(d.route);
-    const auto run = [this, &row](const std::function<ActionResult()>& action) {
+    const auto &row = route_row(d.route);
+    const auto run = [this, &row](const std::function<ActionResult()> &action) {
         return _run(row.audit_name(), row.tier, action);
     };
     const auto confirm = [this, &row](std::initializer_list<std::string_view> values,
@@ -158,8 +165,7 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
             row.confirmation({}));
     case Route::Cmd:
         return _confirm_shell(
-            "CMD", d.first, [this, command = d.first] { return actions.run_cmd(command); },
-            row.confirmation({}));
+            "CMD", d.first, [this, command = d.first] { return actions.run_cmd(command); }, row.confirmation({}));
     case Route::OpenInBrowser:
         context["browser"] = d.second;
         return run([&] { return actions.open_in_browser(d.first, d.second); });
@@ -168,7 +174,7 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     case Route::VideoSearch:
         return run([&] { return actions.youtube_search(d.first, context_browser(context)); });
     case Route::Open:
-        return open_target(*this, d.first);
+        return open_target(*this, d.first, typed);
     case Route::CloseApp:
         return confirm({d.first}, [this, name = d.first] { return actions.close_app(name); });
     case Route::SystemStatus:
@@ -211,11 +217,9 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     case Route::CancelShutdown:
         return run([this] { return actions.cancel_shutdown(); });
     case Route::Shutdown:
-        return confirm({delay_text(d.minutes)},
-                       [this, minutes = d.minutes] { return actions.shutdown(minutes); });
+        return confirm({delay_text(d.minutes)}, [this, minutes = d.minutes] { return actions.shutdown(minutes); });
     case Route::Restart:
-        return confirm({delay_text(d.minutes)},
-                       [this, minutes = d.minutes] { return actions.restart(minutes); });
+        return confirm({delay_text(d.minutes)}, [this, minutes = d.minutes] { return actions.restart(minutes); });
     case Route::Lock:
         return confirm({}, [this] { return actions.lock_pc(); });
     case Route::Mute:

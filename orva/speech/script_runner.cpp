@@ -22,17 +22,16 @@ struct Shared {
 
 } // namespace
 
-ScriptOutcome run_script(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
-                         const CancelEventPtr& cancel) {
+ScriptOutcome run_script(const std::vector<std::string> &argv, std::chrono::milliseconds limit,
+                         const CancelEventPtr &cancel) {
     ScriptOutcome outcome;
     if (cancel && cancel->is_set()) {
         outcome.cancelled = true;
         return outcome;
     }
-    std::string error;
-    auto process = platform::Process::start(argv, &error);
+    auto process = platform::Process::start(argv);
     if (!process)
-        throw std::runtime_error(error);
+        throw std::runtime_error(process.detail);
     const int pid = process->pid();
     auto shared = std::make_shared<Shared>();
     // The waiter drains the pipes and enforces the limit; it owns the process, so a cancelled
@@ -68,7 +67,7 @@ ScriptOutcome run_script(const std::vector<std::string>& argv, std::chrono::mill
 }
 
 std::string trimmed(std::string text) {
-    const char* space = " \t\r\n\f\v";
+    const char *space = " \t\r\n\f\v";
     const auto begin = text.find_first_not_of(space);
     if (begin == std::string::npos)
         return {};
