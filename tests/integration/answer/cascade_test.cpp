@@ -339,3 +339,21 @@ TEST_F(Cascade, NothingToWarmWithoutKeyOrServer) {
 }
 
 } // namespace
+
+namespace {
+
+// A hung or dribbling local server costs the line its short probe, not the chat's two minutes.
+TEST_F(Cascade, AMisbehavingLocalServerIsPassedByWithinItsProbe) {
+    for (const auto fault : {Fault::NeverAnswer, Fault::SlowDrip, Fault::Reset}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        ollama.misbehave(fault);
+        start();
+        std::string reply;
+        const auto took = orva::test::time_of([&] { reply = core->handle("ceritakan sesuatu yang lucu"); });
+        EXPECT_EQ(reply, FINAL_REPLY);
+        EXPECT_LT(took, std::chrono::milliseconds(1000) + orva::test::MARGIN);
+        EXPECT_EQ(core->ai_provider(), "none");
+    }
+}
+
+} // namespace
