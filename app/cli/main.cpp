@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,7 @@ namespace {
 struct Options {
     bool json = false;
     bool speak = false;
+    bool status = false;
     std::optional<std::filesystem::path> project_root;
     std::optional<std::filesystem::path> data_root;
 };
@@ -41,10 +43,12 @@ void usage(std::ostream &out);
 
 const std::vector<OptionRow> &option_table() {
     static const std::vector<OptionRow> rows = {
-        {"--json", false, "baca satu baris, tulis satu objek JSON {\"reply\": ...} setiap baris",
+        {"--json", false, "baca satu baris, tulis satu objek JSON {\"reply\": ..., \"ai\": ...} setiap baris",
          [](Options &o, const std::string &) { o.json = true; }},
         {"--speak", false, "tuturkan setiap jawapan (suara neural, atau suara luar talian)",
          [](Options &o, const std::string &) { o.speak = true; }},
+        {"--status", false, "papar AI yang sedang berkhidmat (google, ollama, ...) dan keluar",
+         [](Options &o, const std::string &) { o.status = true; }},
         {"--project-root", true, "folder fail yang dihantar bersama (config/, scripts/)",
          [](Options &o, const std::string &v) { o.project_root = orva::text::to_path(v); }},
         {"--data-root", true, "folder data pengguna (database/orva.db, config/settings.json)",
@@ -64,7 +68,7 @@ const std::vector<OptionRow> &option_table() {
 }
 
 void usage(std::ostream &out) {
-    out << "Penggunaan: orva-cli [--json] [--speak] [--project-root FOLDER] [--data-root FOLDER]\n";
+    out << "Penggunaan: orva-cli [--json] [--speak] [--status] [--project-root FOLDER] [--data-root FOLDER]\n";
     for (const auto &row : option_table()) {
         std::string name = row.name;
         name.resize(18, ' ');
@@ -96,9 +100,12 @@ std::optional<Options> parse(int argc, char **argv) {
     return options;
 }
 
-std::string json_line(const char *key, const std::string &value) {
-    nlohmann::json object;
-    object[key] = value;
+// One JSON object; the provider goes last, as the window's badge would show it after the line.
+std::string json_line(std::optional<std::pair<const char *, std::string>> field, const std::string &ai) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    if (field)
+        object[field->first] = field->second;
+    object["ai"] = ai;
     return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -129,6 +136,13 @@ int main(int argc, char **argv) {
         return 1;
     }
 
+    // Only a look at what serves: nothing is warmed, started or asked.
+    if (options->status) {
+        const auto ai = core->ai_provider();
+        std::cout << (options->json ? json_line(std::nullopt, ai) : ai) << std::endl;
+        return 0;
+    }
+
     // Without --speak there is no speech service at all: no prefetch, no connection, no sound.
     std::shared_ptr<orva::SpeechOutput> speech;
     if (options->speak)
@@ -150,7 +164,8 @@ int main(int argc, char **argv) {
         if (speech && !error)
             speech->say(reply);
         if (options->json) {
-            std::cout << (error ? json_line("error", *error) : json_line("reply", reply)) << std::endl;
+            const auto ai = core->ai_provider();
+            std::cout << json_line(error ? std::pair("error", *error) : std::pair("reply", reply), ai) << std::endl;
         } else {
             std::cout << (error ? *error : reply) << "\n";
             if (interactive)

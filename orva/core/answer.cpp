@@ -1,19 +1,53 @@
-#include "orva/core/engine.hpp"
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "orva/core/answer_prompts.hpp"
+#include "orva/core/engine.hpp"
 #include "orva/text/regex.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace orva {
 namespace {
 
-constexpr std::string_view FINAL_REPLY =
-    "AI belum aktif. Sambungkan Google AI melalui pemboleh ubah GEMINI_API_KEY, atau pasang Ollama untuk mod "
-    "lokal. Saya masih boleh mengawal fungsi PC yang dibenarkan. Taip \u2018bantuan\u2019 untuk senarai arahan. "
-    "Rujuk README untuk langkah persediaan.";
+using namespace answer_prompts;
+using Messages = std::vector<ChatMessage>;
+
+constexpr int RECENT_MESSAGES = 9;
+constexpr std::size_t FOLLOW_UP_ENTRIES = 6;
+constexpr std::size_t FOLLOW_UP_CHARS = 1200;
+constexpr int QUERY_TOKENS = 32;
+constexpr int FOLLOW_UP_TOKENS = 260;
+constexpr int CONTEXT_TOKENS = 220;
+constexpr int PLAIN_TOKENS = 240;
 
 const text::Regex &country_named() {
     static const text::Regex re(R"(\b(?:malaysia|singapura|indonesia|thailand|pakistan|india|jepun|australia|)"
                                 R"(britain|united kingdom|canada|negara mana)\b)");
+    return re;
+}
+
+const text::Regex &follow_up_words() {
+    static const text::Regex re(R"(^(?:terangkan|jelaskan|huraikan|ceritakan)(?:\s|$)|)"
+                                R"(\b(?:lebih jelas|dengan lanjut|yang tadi|topik tadi|sambung lagi)\b|)"
+                                R"(^(?:kenapa|mengapa|bagaimana)\s+(?:begitu|itu|ia|dia)\b)");
+    return re;
+}
+
+const text::Regex &comparison_words() {
+    static const text::Regex re(R"(\b(?:perbezaan|bandingkan|bezakan|difference between|compare)\b)");
+    return re;
+}
+
+const text::Regex &question_word() {
+    static const text::Regex re(R"((?:siapa|siapakah|apa|apakah|bila|bilakah|di mana|dimanakah|berapa|)"
+                                R"(berapakah|mengapa|kenapa|bagaimana|terangkan|jelaskan)\b)");
+    return re;
+}
+
+const text::Regex &wants_english_words() {
+    static const text::Regex re(R"(\b(?:dalam bahasa inggeris|in english|answer in english)\b)");
     return re;
 }
 
@@ -27,6 +61,44 @@ std::string setting_text(const Settings &settings, const char *key) {
 
 std::string with_source_footer(std::string_view reply, const KnowledgeContext &context) {
     return std::string(reply) + "\n\nSumber: " + context.source_label + "\n" + context.source_url;
+}
+
+bool from_english_wikipedia(const std::optional<KnowledgeContext> &context) {
+    return context && context->source_label.starts_with("Wikipedia English");
+}
+
+// The stored conversation before this line; the current line was stored before routing.
+Messages earlier_conversation(const ORVADatabase &db) {
+    Messages conversation;
+    for (auto &row : db.recent_messages(RECENT_MESSAGES))
+        conversation.push_back({std::move(row.role), std::move(row.content)});
+    if (!conversation.empty() && conversation.back().role == "user")
+        conversation.pop_back();
+    return conversation;
+}
+
+// The last few turns, so that "terangkan lagi" has something to go on.
+Messages follow_up_messages(const Messages &conversation, const std::string &system, const std::string &question) {
+    Messages messages{{"system", system}};
+    const auto first = conversation.size() > FOLLOW_UP_ENTRIES ? conversation.size() - FOLLOW_UP_ENTRIES : 0;
+    for (auto i = first; i < conversation.size(); ++i) {
+        const auto &entry = conversation[i];
+        if ((entry.role == "user" || entry.role == "assistant") && !entry.content.empty())
+            messages.push_back({entry.role, std::string(text::prefix(entry.content, FOLLOW_UP_CHARS))});
+    }
+    messages.push_back({"user", question});
+    return messages;
+}
+
+std::string local_failure_reply(std::string_view local_error, const std::optional<std::string> &cloud_error) {
+    std::string reply = "Model AI lokal terputus (" + std::string(local_error) + ").";
+    if (cloud_error) {
+        reply += " Google AI: " + *cloud_error;
+        // Cloud messages are full sentences already.
+        if (!cloud_error->ends_with('.'))
+            reply += ".";
+    }
+    return reply + " Arahan PC masih boleh digunakan.";
 }
 
 } // namespace
@@ -50,9 +122,101 @@ std::string ORVACore::_answer_question(std::string_view question) {
     if (const auto fact = KnowledgeRetriever::verified_fact(grounded); fact && fact->direct_answer)
         return with_source_footer(*fact->direct_answer, *fact);
 
-    // The models come in here: the cloud model when a key is configured, otherwise the local
-    // model grounded by encyclopedia and web lookups. Until one answers, the final reply stands.
-    return std::string(FINAL_REPLY);
+    const auto conversation = earlier_conversation(db);
+    const auto folded = text::fold(text::trim(grounded));
+    const bool follow_up = !conversation.empty() && follow_up_words().contains_match(folded);
+
+    std::optional<std::string> cloud_error;
+    if (GoogleAIClient::configured()) {
+        try {
+            auto reply = google.answer(grounded, conversation);
+            set_last_google_error({});
+            return reply;
+        } catch (const RuntimeError &error) {
+            cloud_error = error.what();
+            set_last_google_error(*cloud_error);
+        }
+    }
+
+    if (!ollama.ensure_available())
+        return std::string(FINAL_REPLY);
+
+    const std::string malay_system =
+        std::string(SYSTEM_PROMPT) + "\nTarikh sistem: " + clock.local_time_text("%Y-%m-%d") + ".";
+    std::optional<KnowledgeContext> context;
+    std::string model_question = grounded;
+    if (KnowledgeRetriever::looks_factual(grounded) && !comparison_words().contains_match(folded) && !follow_up) {
+        std::string query = grounded;
+        if (question_word().match_start(folded)) {
+            if (auto english = knowledge.translate_to_english(grounded)) {
+                query = *english;
+                model_question = *english;
+            } else {
+                try {
+                    const auto made = ollama.chat({{"system", std::string(QUERY_PROMPT)}, {"user", grounded}},
+                                                  net::Seconds(120), QUERY_TOKENS);
+                    std::string cleaned(text::trim_chars(made, " \t\r\n\"'"));
+                    std::replace(cleaned.begin(), cleaned.end(), '_', ' ');
+                    // An empty query would search for nothing; the question itself is better.
+                    if (!cleaned.empty())
+                        query = std::move(cleaned);
+                } catch (const RuntimeError &) {
+                }
+            }
+        }
+        // Prices, weather and news go stale in an encyclopedia: the web is asked first.
+        if (KnowledgeRetriever::needs_live_web(grounded))
+            context = knowledge.web_lookup(query);
+        if (!context)
+            context = knowledge.wikipedia_lookup(query, "en");
+        if (!context)
+            context = knowledge.wikipedia_lookup(grounded, "ms");
+        if (!context)
+            context = knowledge.web_lookup(query);
+    }
+
+    const bool english_context = from_english_wikipedia(context);
+    auto to_malay = [this](const std::string &english) {
+        return knowledge.translate_text(english, "en", "ms").value_or(english);
+    };
+    if (context && context->direct_answer) {
+        const auto &direct = *context->direct_answer;
+        return with_source_footer(english_context ? to_malay(direct) : direct, *context);
+    }
+
+    Messages messages;
+    bool translate_back = false;
+    if (english_context) {
+        messages = {{"system", std::string(ENGLISH_CONTEXT_PROMPT)},
+                    {"user", "REFERENCE:\n" + context->text + "\n\nQUESTION:\n" + model_question}};
+        translate_back = true;
+    } else if (context) {
+        messages = {{"system", malay_system},
+                    {"user", "KONTEKS RUJUKAN:\n" + context->text + "\n\nSOALAN:\n" + grounded}};
+    } else if (follow_up) {
+        messages = follow_up_messages(conversation, malay_system, grounded);
+    } else {
+        const bool wants_english = wants_english_words().contains_match(text::fold(question));
+        if (auto english = knowledge.translate_to_english(grounded)) {
+            messages = {{"system", std::string(ENGLISH_PLAIN_PROMPT)}, {"user", *english}};
+            translate_back = !wants_english;
+        } else {
+            messages = {{"system", malay_system}, {"user", grounded}};
+        }
+    }
+
+    const int num_predict = follow_up ? FOLLOW_UP_TOKENS : context ? CONTEXT_TOKENS : PLAIN_TOKENS;
+    std::string reply;
+    try {
+        reply = ollama.chat(messages, net::Seconds(120), num_predict);
+    } catch (const RuntimeError &error) {
+        return local_failure_reply(error.what(), cloud_error);
+    }
+    if (reply.empty())
+        return std::string(FINAL_REPLY);
+    if (translate_back)
+        reply = to_malay(reply);
+    return context ? with_source_footer(reply, *context) : reply;
 }
 
 } // namespace orva

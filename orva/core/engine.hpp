@@ -40,6 +40,8 @@ using SequenceContext = std::map<std::string, std::string>;
 //   from anywhere.
 // - Everything else (`pending`, the held commands) is touched only inside `handle`. Any cache
 //   added to the engine must follow the same rule or carry its own lock.
+// - `last_google_error` is written inside `handle` and read by `ai_provider`, which a front end
+//   may call from another thread; it carries its own lock.
 class ORVACore : public Assistant {
   public:
     inline static const std::set<std::string, std::less<>> YES{"ok",   "ya",     "yes",     "buat",
@@ -58,9 +60,14 @@ class ORVACore : public Assistant {
     std::string handle(std::string_view raw_text) override;
     std::vector<AuditRow> recent_audit(int limit) override { return db.recent_audit(limit); }
     ActionResult system_status() override { return actions.system_status(); }
-    // No language model is wired in yet: the engine answers from its own sources.
-    std::string ai_provider() override { return "none"; }
-    std::string warm_ai() override { return "none"; }
+    // Which AI serves now: "google", "ollama", "ollama_fallback", "google_error" or "none".
+    std::string ai_provider() override;
+    // Readies the AI at start-up: "google", "ollama" or "none".
+    std::string warm_ai() override;
+    bool ai_online() const;
+    // The message of the last failed cloud request, or empty.
+    std::string last_google_error() const;
+    void set_last_google_error(std::string message);
     Settings current_settings() const override { return settings; }
 
     // Run at once and audit; ask for confirmation; ask for confirmation of shell text.
@@ -88,6 +95,10 @@ class ORVACore : public Assistant {
     std::string _add_default_context(std::string_view question) const;
     static std::optional<std::string> _solve_arithmetic(std::string_view question);
 
+    // The planner hook: a PowerShell confirmation for a request no row knows, or nothing.
+    static bool _looks_like_action_request(std::string_view text);
+    std::optional<std::string> _plan_windows_action(std::string_view typed, bool force = false);
+
     const platform::Clock &clock;
     std::filesystem::path root;
     std::filesystem::path data_root;
@@ -101,6 +112,8 @@ class ORVACore : public Assistant {
 
   private:
     std::mutex handle_lock_;
+    mutable std::mutex status_lock_;
+    std::string last_google_error_;
     // Commands of a line that were postponed behind a confirmation, with the line's context.
     struct HeldCommands {
         std::vector<std::string> commands;

@@ -36,7 +36,7 @@ std::optional<std::string> context_browser(const SequenceContext &context) {
 }
 
 // Row 10's three ways to open a target: a web site, an existing path, or an application.
-std::string open_target(ORVACore &core, const std::string &target) {
+std::string open_target(ORVACore &core, const std::string &target, std::string_view typed) {
     static const Regex domain(R"(^[\w-]+\.[a-z]{2,})", RegexFlags::CaseInsensitive);
     const auto &row = route_row(Route::Open);
     const auto tier = row.tier;
@@ -57,9 +57,18 @@ std::string open_target(ORVACore &core, const std::string &target) {
         return core._run(path_name, tier, [&core, path] { return core.actions.open_path(path); });
     if (domain.match_start(target))
         return website();
-    // FIXME: a failed opening should first go to the planner hook (forced) once the core has
-    // one; until then, and whenever the hook has no plan, the reply is the opening's failure.
-    return core._run(app_name, tier, [&core, target] { return core.actions.open_app(target); });
+    // A program that is not installed may still be one the planner can install or find; the
+    // failed opening stays audited either way.
+    bool opened = false;
+    auto reply = core._run(app_name, tier, [&core, &target, &opened] {
+        auto result = core.actions.open_app(target);
+        opened = result.success;
+        return result;
+    });
+    if (!opened)
+        if (auto plan = core._plan_windows_action(typed, true))
+            return *plan;
+    return reply;
 }
 
 } // namespace
@@ -130,7 +139,9 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     case Route::Help:
         return help_text();
     case Route::None:
-        // Row 29, the planner hook, has not arrived; row 30 answers the line as a question.
+        // A request no row knows may still be an action the planner can script.
+        if (auto plan = _plan_windows_action(typed))
+            return *plan;
         return _answer_question(typed);
     default:
         break;
@@ -163,7 +174,7 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     case Route::VideoSearch:
         return run([&] { return actions.youtube_search(d.first, context_browser(context)); });
     case Route::Open:
-        return open_target(*this, d.first);
+        return open_target(*this, d.first, typed);
     case Route::CloseApp:
         return confirm({d.first}, [this, name = d.first] { return actions.close_app(name); });
     case Route::SystemStatus:

@@ -16,8 +16,9 @@ extern char **environ;
 
 namespace orva::test {
 
-std::vector<std::string> run_cli_json(const CliRun &run, const std::vector<std::string> &lines,
-                                      const std::filesystem::path &working_dir) {
+std::vector<std::string> run_cli_output(const CliRun &run, const std::vector<std::string> &lines,
+                                        const std::vector<std::string> &extra_args,
+                                        const std::filesystem::path &working_dir) {
     TempDir io("orva-cli-io");
     const auto input = io / "in.txt";
     const auto output = io / "out.txt";
@@ -53,8 +54,13 @@ std::vector<std::string> run_cli_json(const CliRun &run, const std::vector<std::
         envp.push_back(nullptr);
         std::string cli = ORVA_CLI_PATH, project = run.project_root.string(), data = run.data_root.string();
         std::string json = "--json", p = "--project-root", d = "--data-root";
-        char *argv[] = {cli.data(), json.data(), p.data(), project.data(), d.data(), data.data(), nullptr};
-        execve(cli.c_str(), argv, envp.data());
+        std::vector<std::string> args{cli, json, p, project, d, data};
+        args.insert(args.end(), extra_args.begin(), extra_args.end());
+        std::vector<char *> argv;
+        for (auto &arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execve(cli.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     int status = 0;
@@ -62,10 +68,18 @@ std::vector<std::string> run_cli_json(const CliRun &run, const std::vector<std::
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("orva-cli failed with status " + std::to_string(status));
 
-    std::vector<std::string> replies;
+    std::vector<std::string> written;
     std::ifstream out(output);
     std::string line;
-    while (std::getline(out, line)) {
+    while (std::getline(out, line))
+        written.push_back(line);
+    return written;
+}
+
+std::vector<std::string> run_cli_json(const CliRun &run, const std::vector<std::string> &lines,
+                                      const std::filesystem::path &working_dir) {
+    std::vector<std::string> replies;
+    for (const auto &line : run_cli_output(run, lines, {}, working_dir)) {
         const auto object = nlohmann::json::parse(line);
         replies.push_back(object.contains("reply") ? object["reply"].get<std::string>()
                                                    : "error: " + object["error"].get<std::string>());

@@ -19,4 +19,9 @@ struct CliRun {
 std::vector<std::string> run_cli_json(const CliRun &run, const std::vector<std::string> &lines,
                                       const std::filesystem::path &working_dir = {});
 
+// The same run with `extra_args` after the roots, returning every line it wrote as it is.
+std::vector<std::string> run_cli_output(const CliRun &run, const std::vector<std::string> &lines,
+                                        const std::vector<std::string> &extra_args = {},
+                                        const std::filesystem::path &working_dir = {});
+
 } // namespace orva::test
