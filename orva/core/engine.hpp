@@ -58,6 +58,7 @@ class ORVACore : public Assistant {
 
     // The only entry point of a front end: the reply to show and speak (possibly empty).
     std::string handle(std::string_view raw_text) override;
+    std::vector<MessageRow> recent_messages(int limit) override { return db.recent_messages(limit); }
     std::vector<AuditRow> recent_audit(int limit) override { return db.recent_audit(limit); }
     ActionResult system_status() override { return actions.system_status(); }
     // Which AI serves now: "google", "ollama", "ollama_fallback", "google_error" or "none".

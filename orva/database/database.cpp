@@ -135,11 +135,12 @@ void ORVADatabase::add_audit(std::string_view action, std::string_view risk, boo
 
 std::vector<MessageRow> ORVADatabase::recent_messages(int limit) const {
     auto db = connect(path_);
-    SQLite::Statement query(db, "SELECT role, content FROM messages ORDER BY id DESC LIMIT ?");
+    SQLite::Statement query(db, "SELECT role, content, created_at FROM messages ORDER BY id DESC LIMIT ?");
     query.bind(1, limit);
     std::vector<MessageRow> rows;
     while (query.executeStep())
-        rows.push_back({query.getColumn("role").getString(), query.getColumn("content").getString()});
+        rows.push_back({query.getColumn("role").getString(), query.getColumn("content").getString(),
+                        query.getColumn("created_at").getString()});
     std::reverse(rows.begin(), rows.end());
     return rows;
 }

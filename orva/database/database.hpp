@@ -16,6 +16,7 @@ namespace orva {
 struct MessageRow {
     std::string role;
     std::string content;
+    std::string created_at; // local time, "YYYY-MM-DDTHH:MM:SS"
 };
 
 struct AuditRow {

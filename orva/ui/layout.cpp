@@ -3,15 +3,13 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTextEdit>
 
 #include <algorithm>
-#include <limits>
 
 #include "orva/ui/app.hpp"
 #include "orva/ui/chat_log.hpp"
+#include "orva/ui/command_entry.hpp"
 #include "orva/ui/orb.hpp"
 #include "orva/ui/texts.hpp"
 #include "orva/ui/theme.hpp"
@@ -73,13 +71,18 @@ void add_gapped(QBoxLayout *layout, QLayout *inner, int left, int top, int right
     layout->addLayout(inner, stretch);
 }
 
-QPushButton *flat_button(const QString &text, const char *role, const QFont &font) {
+// `name` is what a screen reader says: the label without its decorative glyphs.
+QPushButton *flat_button(const QString &text, const char *role, const QFont &font, const QString &name) {
     auto *button = new QPushButton(text);
     button->setProperty("role", QString::fromLatin1(role));
     button->setFont(font);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and pressed with Space or Enter; a mouse click leaves the focus where
+    // it was, in the entry.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoDefault(true);
+    button->setAccessibleName(name);
     return button;
 }
 
@@ -124,11 +127,18 @@ QWidget *ORVAApp::_build_sidebar() {
     auto *layout = column(sidebar);
 
     // The name's first letter larger and in the accent colour; the rest sits lower beside it.
+    // The two labels touch, so the name reads as one word.
     auto *logo = row();
-    logo->addWidget(label(QStringLiteral("O"), theme::font(Face::ui_semibold, 31), theme::CYAN), 0, Qt::AlignTop);
+    auto *first = label(QStringLiteral("O"), theme::font(Face::ui_semibold, 31), theme::CYAN);
+    first->setContentsMargins(LABEL_INSET, LABEL_INSET, 0, LABEL_INSET);
+    first->setObjectName(QStringLiteral("logo_first"));
+    logo->addWidget(first, 0, Qt::AlignTop);
     auto *rest = new QVBoxLayout;
     rest->setContentsMargins(0, 7, 0, 0);
-    rest->addWidget(label(QStringLiteral("RVA"), theme::font(Face::ui_semibold, 25), theme::TEXT), 0, Qt::AlignTop);
+    auto *others = label(QStringLiteral("RVA"), theme::font(Face::ui_semibold, 25), theme::TEXT);
+    others->setContentsMargins(0, LABEL_INSET, LABEL_INSET, LABEL_INSET);
+    others->setObjectName(QStringLiteral("logo_rest"));
+    rest->addWidget(others, 0, Qt::AlignTop);
     rest->addStretch();
     logo->addLayout(rest);
     logo->addStretch();
@@ -149,7 +159,8 @@ QWidget *ORVAApp::_build_sidebar() {
     for (std::size_t i = 0; i < std::size(navs); ++i) {
         const auto text = QStringLiteral(" ") + QString::fromUtf8(navs[i].icon) + QStringLiteral("    ") +
                           QString::fromUtf8(navs[i].label);
-        auto *button = flat_button(text, "nav", theme::font(Face::ui_semibold, 10));
+        auto *button = flat_button(text, "nav", theme::font(Face::ui_semibold, 10),
+                                   QString::fromUtf8(navs[i].label).replace(QStringLiteral("&&"), QStringLiteral("&")));
         // The first button keeps the selected look; the selection never moves.
         button->setProperty("selected", i == 0);
         QObject::connect(button, &QPushButton::clicked, root, navs[i].action);
@@ -230,6 +241,8 @@ QWidget *ORVAApp::_build_main() {
     orb = new OrbView;
     add_gapped(hero_column, orb, 0, 3, 0, 0, 0, Qt::AlignHCenter);
     status_label = label(QString::fromUtf8(STATUS_READY), theme::font(Face::mono, 9), theme::CYAN);
+    status_label->setObjectName(QStringLiteral("status_label"));
+    status_label->setAccessibleName(QStringLiteral("Status: READY, MENUNGGU ARAHAN"));
     add_gapped(hero_column, status_label, 0, 0, 0, 10, 0, Qt::AlignHCenter);
     panel_column->addWidget(hero);
 
@@ -237,16 +250,20 @@ QWidget *ORVAApp::_build_main() {
     auto *chat_row = row(chat_area);
     chat = new ChatLog;
     chat->setObjectName(QStringLiteral("chat"));
+    chat->setAccessibleName(QStringLiteral("Log perbualan"));
     chat->setReadOnly(true);
     chat->setFont(theme::font(Face::ui, 10));
     chat->setFrameShape(QFrame::NoFrame);
     chat->setLineWrapMode(QTextEdit::WidgetWidth);
-    chat->setWordWrapMode(QTextOption::WordWrap);
+    // At word boundaries, and inside a word (an address, a path) longer than the line.
+    chat->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     chat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     chat->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chat->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    chat->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                                  Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     chat->viewport()->setCursor(Qt::ArrowCursor);
-    chat->setFocusPolicy(Qt::ClickFocus);
+    chat->setFocusPolicy(Qt::StrongFocus);
+    chat->setTabChangesFocus(true);
     chat_row->addWidget(chat);
     add_gapped(panel_column, chat_area, 14, 0, 14, 12, 1);
     // Both columns ask for no width of their own, so the 3 : 2 share holds at every size.
@@ -315,7 +332,7 @@ QWidget *ORVAApp::_build_status_cards() {
     };
     for (const auto &command : commands) {
         auto *button = flat_button(QStringLiteral("\u203a  ") + QString::fromUtf8(command.label), "quick",
-                                   theme::font(Face::ui, 9));
+                                   theme::font(Face::ui, 9), QString::fromUtf8(command.label));
         const QString text = QString::fromUtf8(command.command);
         QObject::connect(button, &QPushButton::clicked, root, [this, text] { _quick_command(text); });
         quick_buttons.push_back(button);
@@ -342,14 +359,15 @@ QLabel *ORVAApp::_metric(QVBoxLayout *card_rows, const QString &name, const QStr
 QWidget *ORVAApp::_build_composer() {
     auto *composer = frame("composer");
     auto *layout = row(composer);
-    entry = new QLineEdit(QString::fromUtf8(PLACEHOLDER));
+    entry = new CommandEntry;
     entry->setObjectName(QStringLiteral("entry"));
     entry->setFont(theme::font(Face::ui, 11));
-    entry->setFrame(false);
-    // A long pasted script must arrive whole, not cut at the entry's default 32767 characters.
-    entry->setMaxLength(std::numeric_limits<int>::max());
-    add_gapped(layout, entry, 18, 16, 8, 16, 1);
-    send_button = flat_button(QStringLiteral("EXECUTE  \u279c"), "send", theme::font(Face::ui_semibold, 9));
+    entry->setPlaceholderText(QString::fromUtf8(PLACEHOLDER));
+    entry->setAccessibleName(QStringLiteral("Arahan atau soalan untuk ORVA"));
+    entry->setAccessibleDescription(QStringLiteral("Enter menghantar; Shift+Enter menambah baris baharu"));
+    add_gapped(layout, entry, 18, 16, 8, 16, 1, Qt::AlignVCenter);
+    send_button = flat_button(QStringLiteral("EXECUTE  \u279c"), "send", theme::font(Face::ui_semibold, 9),
+                              QStringLiteral("Execute: hantar arahan"));
     send_button->setObjectName(QStringLiteral("send_button"));
     add_gapped(layout, send_button, 5, 0, 10, 0, 0, Qt::AlignVCenter);
     return composer;

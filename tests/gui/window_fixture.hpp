@@ -24,6 +24,7 @@
 #include "orva/core/engine.hpp"
 #include "orva/ui/app.hpp"
 #include "orva/ui/chat_log.hpp"
+#include "orva/ui/command_entry.hpp"
 
 namespace orva::test {
 
@@ -98,6 +99,8 @@ class WindowTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->root));
         app->root->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(app->root));
+        // The rest of start-up follows the first frame.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return app->started; }, 5000));
     }
 
     // Remembers what the window hands to the speech service.
