@@ -156,8 +156,8 @@ ORVAApp::ORVAApp(AppParts parts) : parts_(with_defaults(std::move(parts))) {
     const auto placement = place_window(available, root->layout()->minimumSize());
     root->setMinimumSize(placement.minimum);
     root->setGeometry(placement.geometry);
-    // Typing goes straight into the entry as soon as the window shows.
-    root->setFocusProxy(entry);
+    // Typing goes straight into the entry as soon as the window shows: the window gives the
+    // focus back to the child that had it last.
     entry->setFocus();
 
     _welcome();

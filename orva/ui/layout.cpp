@@ -259,8 +259,8 @@ QWidget *ORVAApp::_build_main() {
     chat->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     chat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     chat->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chat->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
-                                  Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // Links open through the log's own click handling: the toolkit's would select them first.
+    chat->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     chat->viewport()->setCursor(Qt::ArrowCursor);
     chat->setFocusPolicy(Qt::StrongFocus);
     chat->setTabChangesFocus(true);

@@ -39,6 +39,8 @@ class ScriptedCore : public ORVACore {
             std::lock_guard lock(mutex_);
             lines_.emplace_back(raw_text);
         }
+        if (real)
+            return ORVACore::handle(raw_text);
         inside = true;
         std::this_thread::sleep_for(delay);
         inside = false;
@@ -66,6 +68,8 @@ class ScriptedCore : public ORVACore {
 
     std::chrono::milliseconds delay{0};
     std::atomic<bool> inside{false};
+    // Lines go to the real engine (routing, confirmation, actions), only recorded here.
+    std::atomic<bool> real{false};
 
   private:
     mutable std::mutex mutex_;
