@@ -26,7 +26,8 @@ CommandEntry::CommandEntry(QWidget *parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A scroll bar only once the text is taller than the entry may grow.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(2);
     // The style's cursor is drawn inverted over the text; paintEvent draws ours instead.
     setCursorWidth(0);
@@ -125,6 +126,8 @@ QSize CommandEntry::minimumSizeHint() const {
 }
 
 void CommandEntry::fit_height() {
+    const bool overflowing = document()->documentLayout()->documentSize().height() > MAX_VISIBLE_LINES;
+    setVerticalScrollBarPolicy(overflowing ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const int wanted = sizeHint().height();
     if (height() != wanted || minimumHeight() != wanted)
         setFixedHeight(wanted);

@@ -4,8 +4,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "orva/ui/app.hpp"
 #include "orva/ui/chat_log.hpp"
@@ -86,22 +90,65 @@ QPushButton *flat_button(const QString &text, const char *role, const QFont &fon
     return button;
 }
 
-// Shows one widget at no less than its minimum height, cut off at the bottom when there is
-// less room, as the design's toolkit does, instead of squeezing its rows over one another.
-class ClipAtBottom : public QWidget {
+// Shows the right column's cards in the height there is. When they do not fit, their vertical
+// gaps shrink to a quarter, the labels' insets to a third and the quick-command buttons' to
+// less than half (the "tight" look), so that every button and the card's bottom line stay on screen at the
+// smallest size; below even that, the column is cut off at the bottom instead of squeezing
+// its rows over one another.
+class FittingColumn : public QWidget {
   public:
-    explicit ClipAtBottom(QWidget *content) : content_(content) { content_->setParent(this); }
+    explicit FittingColumn(QWidget *content) : content_(content) { content_->setParent(this); }
 
     QSize sizeHint() const override { return content_->sizeHint(); }
     QSize minimumSizeHint() const override { return {content_->minimumSizeHint().width(), 0}; }
 
   protected:
     void resizeEvent(QResizeEvent *) override {
-        content_->setGeometry(0, 0, width(), std::max(height(), content_->minimumSizeHint().height()));
+        if (!tight_)
+            roomy_height_ = content_->minimumSizeHint().height();
+        if (set_tight(height() < roomy_height_))
+            // The new minimum is known once the changed hints have gone through the layouts.
+            QTimer::singleShot(0, this, [this] { fit(); });
+        fit();
     }
 
   private:
+    void fit() { content_->setGeometry(0, 0, width(), std::max(height(), content_->minimumSizeHint().height())); }
+
+    // Returns whether the look changed.
+    bool set_tight(bool tight) {
+        if (tight == tight_)
+            return false;
+        tight_ = tight;
+        if (roomy_gaps_.empty()) {
+            for (auto *layout : content_->findChildren<QLayout *>())
+                roomy_gaps_.emplace_back(layout, layout->contentsMargins());
+            for (auto *text : content_->findChildren<QLabel *>())
+                roomy_insets_.emplace_back(text, text->contentsMargins());
+        }
+        auto vertical = [tight](const QMargins &m, int divisor) {
+            return tight ? QMargins(m.left(), m.top() / divisor, m.right(), m.bottom() / divisor) : m;
+        };
+        for (auto &[layout, margins] : roomy_gaps_)
+            layout->setContentsMargins(vertical(margins, 4));
+        for (auto &[text, margins] : roomy_insets_)
+            text->setContentsMargins(vertical(margins, 3));
+        content_->setProperty("tight", tight);
+        for (auto *button : content_->findChildren<QPushButton *>()) {
+            button->style()->unpolish(button);
+            button->style()->polish(button);
+            button->updateGeometry();
+        }
+        for (auto &entry : roomy_gaps_)
+            entry.first->invalidate();
+        return true;
+    }
+
     QWidget *content_;
+    bool tight_ = false;
+    int roomy_height_ = 0;
+    std::vector<std::pair<QLayout *, QMargins>> roomy_gaps_;
+    std::vector<std::pair<QLabel *, QMargins>> roomy_insets_;
 };
 
 // A card of the right column: its frame, and the column its rows go into under the title.
@@ -270,7 +317,7 @@ QWidget *ORVAApp::_build_main() {
     panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     body->addWidget(panel, 3);
 
-    auto *cards = new ClipAtBottom(_build_status_cards());
+    auto *cards = new FittingColumn(_build_status_cards());
     cards->setObjectName(QStringLiteral("cards"));
     cards->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     body->addWidget(cards, 2);
@@ -339,9 +386,10 @@ QWidget *ORVAApp::_build_status_cards() {
         add_gapped(rows, button, 14, 3, 14, 3);
     }
     rows->addStretch(1);
-    add_gapped(rows,
-               label(QStringLiteral("INPUT: PAPAN KEKUNCI SAHAJA"), theme::font(Face::ui_semibold, 8), theme::GREEN),
-               16, 16, 16, 16);
+    auto *input_note =
+        label(QStringLiteral("INPUT: PAPAN KEKUNCI SAHAJA"), theme::font(Face::ui_semibold, 8), theme::GREEN);
+    input_note->setObjectName(QStringLiteral("input_note"));
+    add_gapped(rows, input_note, 16, 16, 16, 16);
     layout->addWidget(quick, 1);
     return cards;
 }
