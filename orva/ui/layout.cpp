@@ -4,8 +4,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -91,10 +89,10 @@ QPushButton *flat_button(const QString &text, const char *role, const QFont &fon
 }
 
 // Shows the right column's cards in the height there is. When they do not fit, their vertical
-// gaps shrink to a quarter, the labels' insets to a third and the quick-command buttons' to
-// less than half (the "tight" look), so that every button and the card's bottom line stay on screen at the
-// smallest size; below even that, the column is cut off at the bottom instead of squeezing
-// its rows over one another.
+// gaps and the quick-command buttons' inner margins shrink step by step until they do, so
+// that every button and the card's bottom line stay on screen on small and scaled screens;
+// below the last step the column is cut off at the bottom instead of squeezing its rows over
+// one another.
 class FittingColumn : public QWidget {
   public:
     explicit FittingColumn(QWidget *content) : content_(content) { content_->setParent(this); }
@@ -104,51 +102,40 @@ class FittingColumn : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent *) override {
-        if (!tight_)
-            roomy_height_ = content_->minimumSizeHint().height();
-        if (set_tight(height() < roomy_height_))
-            // The new minimum is known once the changed hints have gone through the layouts.
-            QTimer::singleShot(0, this, [this] { fit(); });
-        fit();
+        // Back to the roomiest look that fits; every hint below is computed on the spot.
+        int level = 0;
+        apply(level);
+        while (level + 1 < LEVELS && content_->minimumSizeHint().height() > height())
+            apply(++level);
+        content_->setGeometry(0, 0, width(), std::max(height(), content_->minimumSizeHint().height()));
     }
 
   private:
-    void fit() { content_->setGeometry(0, 0, width(), std::max(height(), content_->minimumSizeHint().height())); }
+    static constexpr int LEVELS = 4;
 
-    // Returns whether the look changed.
-    bool set_tight(bool tight) {
-        if (tight == tight_)
-            return false;
-        tight_ = tight;
-        if (roomy_gaps_.empty()) {
+    void apply(int level) {
+        if (level == level_)
+            return;
+        level_ = level;
+        if (roomy_gaps_.empty())
             for (auto *layout : content_->findChildren<QLayout *>())
                 roomy_gaps_.emplace_back(layout, layout->contentsMargins());
-            for (auto *text : content_->findChildren<QLabel *>())
-                roomy_insets_.emplace_back(text, text->contentsMargins());
-        }
-        auto vertical = [tight](const QMargins &m, int divisor) {
-            return tight ? QMargins(m.left(), m.top() / divisor, m.right(), m.bottom() / divisor) : m;
-        };
-        for (auto &[layout, margins] : roomy_gaps_)
-            layout->setContentsMargins(vertical(margins, 4));
-        for (auto &[text, margins] : roomy_insets_)
-            text->setContentsMargins(vertical(margins, 3));
-        content_->setProperty("tight", tight);
-        for (auto *button : content_->findChildren<QPushButton *>()) {
-            button->style()->unpolish(button);
-            button->style()->polish(button);
-            button->updateGeometry();
-        }
+        // Each step keeps this share of the vertical gaps, and this inner height of the buttons.
+        static constexpr int KEPT_QUARTERS[LEVELS] = {4, 2, 1, 0};
+        static constexpr int BUTTON_PADDING[LEVELS] = {8, 6, 3, 2};
+        const int kept = KEPT_QUARTERS[level];
+        for (auto &[layout, m] : roomy_gaps_)
+            layout->setContentsMargins(m.left(), m.top() * kept / 4, m.right(), m.bottom() * kept / 4);
+        content_->setStyleSheet(level == 0 ? QString()
+                                           : QStringLiteral("QPushButton[role=\"quick\"] { padding: %1px 12px; }")
+                                                 .arg(BUTTON_PADDING[level]));
         for (auto &entry : roomy_gaps_)
             entry.first->invalidate();
-        return true;
     }
 
     QWidget *content_;
-    bool tight_ = false;
-    int roomy_height_ = 0;
+    int level_ = 0;
     std::vector<std::pair<QLayout *, QMargins>> roomy_gaps_;
-    std::vector<std::pair<QLabel *, QMargins>> roomy_insets_;
 };
 
 // A card of the right column: its frame, and the column its rows go into under the title.

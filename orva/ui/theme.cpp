@@ -77,7 +77,6 @@ QTextEdit#chat QScrollBar::add-page:vertical, QTextEdit#chat QScrollBar::sub-pag
 QFrame[role="card"] { background: %2; border: 1px solid #173447; }
 QPushButton[role="quick"] { background: #0b1b29; color: #b8cbd6; border: none; padding: 8px 12px; text-align: left; }
 QPushButton[role="quick"]:hover, QPushButton[role="quick"]:pressed { background: #12344a; color: %4; }
-QFrame[tight="true"] QPushButton[role="quick"] { padding: 3px 12px; }
 QFrame#composer { background: %3; border: 1px solid #1d4b61; }
 QPlainTextEdit#entry { background: %3; color: %5; border: none; padding: 0; selection-background-color: #14516a; }
 QPushButton#send_button { background: %6; color: white; border: none; padding: 9px 16px; }
