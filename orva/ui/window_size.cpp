@@ -5,10 +5,11 @@
 namespace orva {
 namespace {
 
-// Room left for the frame a window manager draws around the window (title bar, borders); the
-// window's own size does not include it.
+// Room left for the frame a window manager draws around the window (title bar above, borders
+// at the sides and below); the window's own size does not include it.
 constexpr int FRAME_WIDTH = 8;
-constexpr int FRAME_HEIGHT = 36;
+constexpr int TITLE_HEIGHT = 28;
+constexpr int FRAME_HEIGHT = TITLE_HEIGHT + 8;
 
 } // namespace
 
@@ -19,7 +20,7 @@ WindowPlacement place_window(const QRect &available, const QSize &content_minimu
     // Centred in the free area, its frame inside it where it fits.
     const int x = available.left() + std::max((available.width() - size.width()) / 2, FRAME_WIDTH / 2);
     const int y = available.top() + std::max((available.height() - FRAME_HEIGHT - size.height()) / 2, 0) +
-                  FRAME_HEIGHT - FRAME_WIDTH / 2;
+                  TITLE_HEIGHT;
     return {QRect(QPoint(x, y), size), minimum};
 }
 

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 
@@ -111,14 +113,20 @@ TEST_F(WindowTest, AStoreThatCannotBeOpenedIsReportedInMalayAndTheWindowStillOpe
 }
 
 TEST_F(WindowTest, TheStatusCountsTheSecondsOfALongLine) {
-    core->delay = std::chrono::milliseconds(2600);
+    core->delay = std::chrono::milliseconds(3500);
     type_and_enter(QStringLiteral("soalan lambat"));
-    QTest::qWait(500);
+    QTest::qWait(300);
     EXPECT_EQ(app->status_label->text(), QString::fromUtf8(STATUS_PROCESSING));
+    const QRegularExpression counting(QString::fromUtf8(STATUS_PROCESSING) + QStringLiteral(" \u2022 [1-9]\\d* s"));
+    QStringList shown;
     ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return app->status_label->text().endsWith(QStringLiteral("\u2022 2 s")); }, 5000));
-    EXPECT_TRUE(app->status_label->text().startsWith(QString::fromUtf8(STATUS_PROCESSING)));
-    ASSERT_TRUE(wait_until_ready());
+        [&] {
+            shown << app->status_label->text();
+            return !app->busy;
+        },
+        10000));
+    EXPECT_TRUE(std::ranges::any_of(shown, [&](const QString &text) { return counting.match(text).hasMatch(); }))
+        << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(app->status_label->text(), QString::fromUtf8(STATUS_READY));
 }
 

@@ -92,6 +92,10 @@ class WindowTest : public ::testing::Test {
             core = std::make_shared<ScriptedCore>(project, data);
             return core;
         };
+        // The real check may still be asking for a local model when a short test ends, and a
+        // thread left inside the network code races the process's exit.
+        if (!parts.warm_ai)
+            parts.warm_ai = [](Assistant &) { return std::string("none"); };
         if (!parts.ai_provider)
             parts.ai_provider = [](Assistant &) { return std::string("google"); };
         if (!parts.system_status)
