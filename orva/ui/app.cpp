@@ -376,8 +376,8 @@ void ORVAApp::show_elapsed() {
     const auto seconds = busy_since_.elapsed() / 1000;
     if (!busy || seconds < 1)
         return;
-    status_label->setText(QString::fromUtf8(STATUS_PROCESSING) + QStringLiteral(" \u2022 ") +
-                          QString::number(seconds) + QStringLiteral(" s"));
+    status_label->setText(QString::fromUtf8(STATUS_PROCESSING) + QStringLiteral(" \u2022 ") + QString::number(seconds) +
+                          QStringLiteral(" s"));
 }
 
 void ORVAApp::set_badge(std::string_view key) {

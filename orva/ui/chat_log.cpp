@@ -43,7 +43,8 @@ StyleFormats formats(ChatStyle style) {
         break;
     }
     const bool semibold = style != ChatStyle::body && style != ChatStyle::date;
-    f.chars.setFont(theme::font(semibold ? theme::Face::ui_semibold : theme::Face::ui, style == ChatStyle::date ? 8 : 10));
+    f.chars.setFont(
+        theme::font(semibold ? theme::Face::ui_semibold : theme::Face::ui, style == ChatStyle::date ? 8 : 10));
     f.chars.setForeground(QColor(colour));
     f.chars.setProperty(CHAT_STYLE_PROPERTY, chat_style_name(style));
     f.block.setProperty(CHAT_STYLE_PROPERTY, chat_style_name(style));

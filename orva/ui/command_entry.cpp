@@ -116,8 +116,8 @@ int CommandEntry::height_for_lines(int lines) const {
 }
 
 QSize CommandEntry::sizeHint() const {
-    const int lines = std::clamp(static_cast<int>(document()->documentLayout()->documentSize().height()), 1,
-                                 MAX_VISIBLE_LINES);
+    const int lines =
+        std::clamp(static_cast<int>(document()->documentLayout()->documentSize().height()), 1, MAX_VISIBLE_LINES);
     return {QPlainTextEdit::sizeHint().width(), height_for_lines(lines)};
 }
 

@@ -126,9 +126,10 @@ class FittingColumn : public QWidget {
         const int kept = KEPT_QUARTERS[level];
         for (auto &[layout, m] : roomy_gaps_)
             layout->setContentsMargins(m.left(), m.top() * kept / 4, m.right(), m.bottom() * kept / 4);
-        content_->setStyleSheet(level == 0 ? QString()
-                                           : QStringLiteral("QPushButton[role=\"quick\"] { padding: %1px 12px; }")
-                                                 .arg(BUTTON_PADDING[level]));
+        content_->setStyleSheet(
+            level == 0
+                ? QString()
+                : QStringLiteral("QPushButton[role=\"quick\"] { padding: %1px 12px; }").arg(BUTTON_PADDING[level]));
         for (auto &entry : roomy_gaps_)
             entry.first->invalidate();
     }

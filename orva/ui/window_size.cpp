@@ -19,8 +19,7 @@ WindowPlacement place_window(const QRect &available, const QSize &content_minimu
     const QSize minimum = PREFERRED_MINIMUM_SIZE.boundedTo(size).expandedTo(content_minimum);
     // Centred in the free area, its frame inside it where it fits.
     const int x = available.left() + std::max((available.width() - size.width()) / 2, FRAME_WIDTH / 2);
-    const int y = available.top() + std::max((available.height() - FRAME_HEIGHT - size.height()) / 2, 0) +
-                  TITLE_HEIGHT;
+    const int y = available.top() + std::max((available.height() - FRAME_HEIGHT - size.height()) / 2, 0) + TITLE_HEIGHT;
     return {QRect(QPoint(x, y), size), minimum};
 }
 

@@ -5,8 +5,8 @@
 #include <QScrollBar>
 #include <QTextLayout>
 
-#include "tests/support/manual_clock.hpp"
 #include "orva/database/database.hpp"
+#include "tests/support/manual_clock.hpp"
 #include "window_fixture.hpp"
 
 namespace orva::test {
@@ -83,9 +83,9 @@ TEST_F(RestoredWindowTest, ShowsTheLastFiftyStoredMessagesUnderDateLinesAndRemem
     for (const auto &[style, text] : blocks)
         if (style == "date")
             dates.push_back(text);
-    EXPECT_EQ(dates, (std::vector<QString>{"14 Mac 2026", "15 Mac 2026",
-                                           QStringLiteral("Sesi baharu \u2022 ") +
-                                               chat_date_text(QDate::currentDate())}));
+    EXPECT_EQ(dates,
+              (std::vector<QString>{"14 Mac 2026", "15 Mac 2026",
+                                    QStringLiteral("Sesi baharu \u2022 ") + chat_date_text(QDate::currentDate())}));
     // 50 messages: the user's line 6 is the oldest shown, and the welcome follows the history.
     ASSERT_GE(blocks.size(), 4u);
     EXPECT_EQ(blocks[2], std::make_pair(QStringLiteral("body"), QStringLiteral("baris 6")));

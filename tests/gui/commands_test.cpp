@@ -94,15 +94,18 @@ TEST_F(WindowTest, AStoreThatCannotBeOpenedIsReportedInMalayAndTheWindowStillOpe
     app.reset();
     AppParts parts;
     const std::string message = "Pangkalan data tidak dapat dibuka: /tiada/orva.db";
-    parts.make_core = [message](const std::filesystem::path &, const std::filesystem::path &)
-        -> std::shared_ptr<Assistant> { throw RuntimeError(message); };
+    parts.make_core = [message](const std::filesystem::path &,
+                                const std::filesystem::path &) -> std::shared_ptr<Assistant> {
+        throw RuntimeError(message);
+    };
     parts.roots = Roots{folder.path().toStdString() + "/project", folder.path().toStdString() + "/data"};
     parts.make_speech = [this](Assistant &, const Roots &) { return recording_speech(); };
     app = std::make_unique<ORVAApp>(std::move(parts));
     app->root->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->root));
 
-    const auto expected = std::make_pair(QStringLiteral("critical"), QString::fromStdString("Ralat terkawal: " + message));
+    const auto expected =
+        std::make_pair(QStringLiteral("critical"), QString::fromStdString("Ralat terkawal: " + message));
     EXPECT_EQ(last_block(), expected);
     EXPECT_EQ(app->status_label->text(), QString::fromUtf8(STATUS_ERROR));
     type_and_enter(QStringLiteral("hai orva"));

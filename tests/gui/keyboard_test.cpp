@@ -25,7 +25,8 @@ TEST_F(WindowTest, TabReachesEveryControlInReadingOrderAndButtonsWorkFromTheKeyb
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached.push_back(QApplication::focusWidget());
     }
-    std::vector<QWidget *> in_order(expected.begin() + static_cast<std::ptrdiff_t>(expected.size() - 1), expected.end());
+    std::vector<QWidget *> in_order(expected.begin() + static_cast<std::ptrdiff_t>(expected.size() - 1),
+                                    expected.end());
     in_order.insert(in_order.end(), expected.begin(), expected.end() - 1);
     EXPECT_EQ(reached, in_order);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
@@ -86,7 +87,7 @@ TEST_F(WindowTest, UpAndDownWalkTheLinesSentBefore) {
     // The same line twice in a row is remembered once; past either end nothing changes, and
     // coming back down restores what was being written.
     const Step steps[] = {
-        {Qt::Key_Up, "bantuan"},   {Qt::Key_Up, "status sistem"}, {Qt::Key_Up, "hai orva"},
+        {Qt::Key_Up, "bantuan"},   {Qt::Key_Up, "status sistem"},   {Qt::Key_Up, "hai orva"},
         {Qt::Key_Up, "hai orva"},  {Qt::Key_Down, "status sistem"}, {Qt::Key_Down, "bantuan"},
         {Qt::Key_Down, "separuh"}, {Qt::Key_Down, "separuh"},
     };

@@ -105,8 +105,8 @@ class ScreenFit : public ::testing::TestWithParam<Screen> {
         // openbox announces itself on the root window once it manages windows.
         for (const auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(50ms)) {
-            const auto check = platform::run({"env", "DISPLAY=" + display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
-                                             5s);
+            const auto check =
+                platform::run({"env", "DISPLAY=" + display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, 5s);
             if (check.ok() && check.out.find("window id") != std::string::npos)
                 return display;
         }

@@ -253,8 +253,9 @@ TEST_F(WindowTest, TheAuditDialogListsTheNewestTwentyEntries) {
     const auto lines = text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 20);
     // Each column is padded to its widest entry, so the bars line up.
-    const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d \\| (SAFE    |CRITICAL) \\| "
-                                                 "action_(\\d+) *\\| (OK|FAIL)$"));
+    const QRegularExpression line(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d \\| (SAFE    |CRITICAL) \\| "
+                       "action_(\\d+) *\\| (OK|FAIL)$"));
     for (int i = 0; i < 20; ++i) {
         const auto match = line.match(lines[i]);
         ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
