@@ -102,6 +102,8 @@ TEST_F(Terminal, CtrlCClearsTheLineAndTheSessionGoesOn) {
     PtySession cli(run(), work());
     ASSERT_TRUE(cli.wait_for_prompt());
     cli.send("buat folder Batal");
+    // Seen on the screen, so the editor holds it (the terminal drops what is unread at Ctrl-C).
+    ASSERT_TRUE(cli.wait_for("Batal")) << cli.output();
     cli.send(keys::CTRL_C);
     ASSERT_TRUE(cli.wait_for("^C")) << cli.output();
     // Again, on the empty line: the program is still there.
