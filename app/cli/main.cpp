@@ -193,14 +193,16 @@ int main(int argc, char **argv) {
         }
         if (interactive && !text::trim(input->text).empty())
             reader->remember(input->text);
+        std::string reply;
         try {
-            const auto reply = core->handle(input->text);
-            if (speech)
-                speech->say(reply);
-            answer("reply", reply);
+            reply = core->handle(input->text);
         } catch (...) {
             answer("error", orva::CONTROLLED_ERROR_PREFIX + orva::error_text(std::current_exception()));
+            continue;
         }
+        if (speech)
+            speech->say(reply);
+        answer("reply", reply);
     }
     // Ctrl-D leaves the cursor after the prompt; the shell's own prompt belongs on a line of its own.
     if (interactive && !ended_by_word)

@@ -125,6 +125,19 @@ TEST(Cli, AStartThatFailsSaysWhatFailedInMalay) {
     }
 }
 
+// A store that opens but takes no row: the line's answer is the store's own Malay sentence.
+TEST(Cli, AStoreThatCannotBeWrittenIsTheLinesErrorInMalay) {
+    TempDir dir;
+    const auto db = dir / "data" / "database" / "orva.db";
+    std::filesystem::create_directories(db.parent_path());
+    sqlite3_query(db, "CREATE TABLE messages (id INTEGER PRIMARY KEY AUTOINCREMENT, created_at TEXT NOT NULL, "
+                      "role TEXT NOT NULL, content TEXT NOT NULL CHECK (content = ''))");
+    const auto written = orva::test::run_cli_output({dir / "project", dir / "data", {}}, {"hello"});
+    ASSERT_EQ(written.size(), 1u);
+    const auto object = nlohmann::json::parse(written[0]);
+    EXPECT_EQ(object.value("error", ""), "Ralat terkawal: Pangkalan data tidak dapat ditulis: " + db.string());
+}
+
 // A user who cannot look into the checkout the program was built in still gets a working
 // program: it falls back to the installed layout. Run as nobody, from a copy of the program,
 // with the checkout hidden behind a root-only folder in a private mount namespace.
