@@ -91,7 +91,9 @@ TEST(Cli, ALineThatIsNotUtf8IsRefusedAndChangesNothing) {
         EXPECT_TRUE(object.contains("ai"));
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir / "work"));
-    // --json has no words that end it: "keluar" is a line for the engine like any other.
+    // --json has no words that end it: "keluar" is a line for the engine like any other, and it
+    // keeps no history of lines.
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "cli_history"));
     const auto db = dir / "data" / "database" / "orva.db";
     EXPECT_EQ(sqlite3_query(db, "SELECT content FROM messages WHERE role = 'user' ORDER BY id"), "hello\nkeluar\n");
     EXPECT_EQ(sqlite3_query(db, "SELECT count(*) FROM audit_log"), "0\n");
