@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "orva/actions/windows_actions.hpp"
+#include "orva/core/answer_limits.hpp"
 #include "orva/core/assistant.hpp"
 #include "orva/core/pending_action.hpp"
 #include "orva/core/service_addresses.hpp"
@@ -36,7 +37,7 @@ using SequenceContext = std::map<std::string, std::string>;
 //   (the audit dialog reads it on the window thread while a line runs).
 // - `actions` keeps no state that its status calls change: `system_status` and `is_admin` may
 //   run on the window thread's telemetry timer while a line runs on a worker.
-// - `clock`, `root`, `data_root` and `settings` are fixed once construction ends; read them
+// - `clock`, `root`, `data_root`, `settings` and `limits` are fixed once construction ends; read them
 //   from anywhere.
 // - Everything else (`pending`, the held commands) is touched only inside `handle`. Any cache
 //   added to the engine must follow the same rule or carry its own lock.
@@ -104,6 +105,8 @@ class ORVACore : public Assistant {
     std::filesystem::path root;
     std::filesystem::path data_root;
     Settings settings;
+    // Set before the first line (tests shorten them); read by every answering step.
+    AnswerLimits limits;
     ORVADatabase db;
     WindowsActions actions;
     KnowledgeRetriever knowledge;
