@@ -10,7 +10,7 @@
 #include <csignal>
 #include <fstream>
 
-#include "orva/net/runtime_error.hpp"
+#include "orva/text/path.hpp"
 #include "orva/ui/texts.hpp"
 #include "window_fixture.hpp"
 
@@ -92,14 +92,14 @@ TEST_F(RealCoreWindowTest, ClosingWhileACommandRunsEndsItsProcessGroupPromptly) 
 
 TEST_F(WindowTest, AStoreThatCannotBeOpenedIsReportedInMalayAndTheWindowStillOpens) {
     app.reset();
+    // The store's folder is taken by a plain file, so the real store cannot be made.
+    const std::filesystem::path data = folder.path().toStdString() + "/data-blocked";
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "database") << "bukan folder";
     AppParts parts;
-    const std::string message = "Pangkalan data tidak dapat dibuka: /tiada/orva.db";
-    parts.make_core = [message](const std::filesystem::path &,
-                                const std::filesystem::path &) -> std::shared_ptr<Assistant> {
-        throw RuntimeError(message);
-    };
-    parts.roots = Roots{folder.path().toStdString() + "/project", folder.path().toStdString() + "/data"};
+    parts.roots = Roots{folder.path().toStdString() + "/project", data};
     parts.make_speech = [this](Assistant &, const Roots &) { return recording_speech(); };
+    const std::string message = "Pangkalan data tidak dapat dibuka: " + text::utf8(data / "database" / "orva.db");
     app = std::make_unique<ORVAApp>(std::move(parts));
     app->root->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->root));
