@@ -1,6 +1,8 @@
 #include "orva/platform/environment.hpp"
 
+#include <shellapi.h>
 #include <shlobj.h>
+#include <stdlib.h>
 
 #include "orva/platform/win32/known_folder.hpp"
 #include "orva/platform/win32/wide.hpp"
@@ -37,6 +39,27 @@ std::filesystem::path home_dir() {
     if (auto known = win32::known_folder(FOLDERID_Profile))
         return *known;
     return L"C:\\";
+}
+
+// Through the C runtime, which passes it on to the system: both getenv and the Win32 calls see it.
+void set_env(const std::string &name, const std::optional<std::string> &value) {
+    _wputenv_s(win32::wide(name).c_str(), value ? win32::wide(*value).c_str() : L"");
+}
+
+char path_list_separator() {
+    return ';';
+}
+
+std::vector<std::string> program_arguments(int argc, char **argv) {
+    int count = 0;
+    wchar_t **wide_argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide_argv)
+        return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(win32::narrow(wide_argv[i]));
+    LocalFree(wide_argv);
+    return arguments;
 }
 
 std::filesystem::path local_app_data_dir() {

@@ -152,8 +152,15 @@ struct Started {
 // CreateProcessW without a console window, standard input on NUL and the given output handles.
 // The child starts suspended when `suspended`, so it can join a job before it runs.
 std::optional<Started> create_process(const std::wstring &application, std::wstring command_line, HANDLE out,
-                                      HANDLE err, DWORD flags, DWORD &error) {
-    const Handle in = open_null(GENERIC_READ);
+                                      HANDLE err, DWORD flags, DWORD &error, const std::filesystem::path &input = {}) {
+    SECURITY_ATTRIBUTES inherit_in{sizeof inherit_in, nullptr, TRUE};
+    const Handle in = input.empty() ? open_null(GENERIC_READ)
+                                    : Handle(CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit_in,
+                                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!in) {
+        error = GetLastError();
+        return std::nullopt;
+    }
     InheritList inherit({in.get(), out, err});
     STARTUPINFOEXW info{};
     info.StartupInfo.cb = sizeof info;
@@ -244,8 +251,9 @@ Valued<Process> start_with(const std::wstring &application, const std::wstring &
     // The job holds the child and everything it starts, so a time limit ends the whole tree.
     impl->job.reset(CreateJobObjectW(nullptr, nullptr));
     DWORD error = 0;
-    auto started = create_process(application, command_line, options.capture ? out_child.get() : null_out.get(),
-                                  options.capture ? err_child.get() : null_out.get(), CREATE_SUSPENDED, error);
+    auto started =
+        create_process(application, command_line, options.capture ? out_child.get() : null_out.get(),
+                       options.capture ? err_child.get() : null_out.get(), CREATE_SUSPENDED, error, options.input);
     if (!started)
         return Valued<Process>::failed(start_failure(error, shown_name));
     if (impl->job && !AssignProcessToJobObject(impl->job.get(), started->process.get()))
