@@ -1,5 +1,7 @@
 #include "orva/platform/environment.hpp"
 
+#include <windows.h>
+
 #include <shellapi.h>
 #include <shlobj.h>
 #include <stdlib.h>
