@@ -179,9 +179,9 @@ fs::path path_anchor(const fs::path &path) {
     const auto name = path.root_name().native();
     // A share's root is \\server\share\: the share name belongs to the anchor.
     if (name.size() > 2 && is_separator(name[0]) && is_separator(name[1])) {
-        auto rest = path.relative_path().begin();
-        if (rest != path.relative_path().end())
-            return (root / *rest / L"").make_preferred();
+        const fs::path relative = path.relative_path();
+        if (!relative.empty())
+            return (root / *relative.begin() / L"").make_preferred();
     }
     return fs::path(root).make_preferred();
 }
