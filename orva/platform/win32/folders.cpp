@@ -175,15 +175,17 @@ bool same_name(const fs::path &a, const fs::path &b) {
 }
 
 fs::path path_anchor(const fs::path &path) {
-    const fs::path root = path.root_path();
-    const auto name = path.root_name().native();
-    // A share's root is \\server\share\: the share name belongs to the anchor.
-    if (name.size() > 2 && is_separator(name[0]) && is_separator(name[1])) {
-        const fs::path relative = path.relative_path();
-        if (!relative.empty())
-            return (root / *relative.begin() / L"").make_preferred();
+    // A share's root is \\server\share\: the share name belongs to the anchor. Read from the text,
+    // since the C++ library here does not take \\server for a root name.
+    const auto &text = path.native();
+    if (text.size() > 2 && is_separator(text[0]) && is_separator(text[1])) {
+        const auto server_end = text.find_first_of(L"\\/", 2);
+        if (server_end != std::wstring::npos) {
+            const auto share_end = text.find_first_of(L"\\/", server_end + 1);
+            return fs::path(text.substr(0, share_end) + L"\\").make_preferred();
+        }
     }
-    return fs::path(root).make_preferred();
+    return fs::path(path.root_path()).make_preferred();
 }
 
 std::string_view path_separators() {
