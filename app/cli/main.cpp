@@ -1,5 +1,6 @@
 // orva-cli: the terminal front end over the same engine as the window.
-// Interactive when standard input is a terminal; with --json, one line in, one JSON object out.
+// Interactive (prompt, line editing, history) when standard input is a terminal and --json is not
+// given; with --json, one line in, one JSON object out.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,16 +13,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/cli/line_reader.hpp"
 #include "orva/core/engine.hpp"
 #include "orva/core/error_text.hpp"
 #include "orva/core/roots.hpp"
 #include "orva/core/service_addresses.hpp"
 #include "orva/core/speech_output.hpp"
 #include "orva/platform/environment.hpp"
+#include "orva/text/ascii.hpp"
 #include "orva/text/path.hpp"
+#include "orva/text/utf8.hpp"
 #include "orva/version.hpp"
 
 namespace {
+
+namespace text = orva::text;
 
 struct Options {
     bool json = false;
@@ -100,6 +106,14 @@ std::optional<Options> parse(int argc, char **argv) {
     return options;
 }
 
+constexpr const char *NOT_UTF8 = "Baris ini bukan teks UTF-8 yang sah; tiada tindakan diambil.";
+
+// Typed alone at the prompt, these end an interactive session.
+bool is_exit_word(std::string_view line) {
+    const auto word = text::ascii_lower(text::trim(line));
+    return word == "keluar" || word == "exit" || word == "quit";
+}
+
 // One JSON object; the provider goes last, as the window's badge would show it after the line.
 std::string json_line(std::optional<std::pair<const char *, std::string>> field, const std::string &ai) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
@@ -131,8 +145,8 @@ int main(int argc, char **argv) {
     std::optional<orva::ORVACore> core;
     try {
         core.emplace(project_root, data_root, orva::service_addresses_from_environment());
-    } catch (const std::exception &e) {
-        std::cerr << "orva-cli: ORVA tidak dapat dimulakan: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "orva-cli: ORVA tidak dapat dimulakan: " << orva::error_text(std::current_exception()) << "\n";
         return 1;
     }
 
@@ -149,29 +163,51 @@ int main(int argc, char **argv) {
         speech = orva::start_speech(project_root, core->settings, data_root);
 
     const bool interactive = !options->json && isatty(STDIN_FILENO);
-    if (interactive)
-        std::cout << "ORVA " << orva::VERSION << " \u2014 taip arahan atau soalan; Ctrl+D untuk keluar.\n> "
+    std::unique_ptr<orva::cli::LineReader> reader;
+    if (interactive) {
+        std::cout << "ORVA " << orva::VERSION
+                  << " \u2014 taip arahan atau soalan; \u2018keluar\u2019 atau Ctrl+D untuk keluar.\n"
                   << std::flush;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        std::string reply;
-        std::optional<std::string> error;
-        try {
-            reply = core->handle(line);
-        } catch (const std::exception &e) {
-            error = std::string(orva::CONTROLLED_ERROR_PREFIX) + e.what();
-        }
-        if (speech && !error)
-            speech->say(reply);
-        if (options->json) {
-            const auto ai = core->ai_provider();
-            std::cout << json_line(error ? std::pair("error", *error) : std::pair("reply", reply), ai) << std::endl;
-        } else {
-            std::cout << (error ? *error : reply) << "\n";
-            if (interactive)
-                std::cout << "> " << std::flush;
-        }
+        reader = orva::cli::terminal_reader(data_root / "cli_history", "> ");
+    } else {
+        reader = orva::cli::stream_reader(std::cin);
     }
+
+    // Each line gets one answer: a reply, or a failure that says what failed.
+    auto answer = [&](const std::string &field, const std::string &text) {
+        if (options->json)
+            std::cout << json_line(std::pair(field.c_str(), text), core->ai_provider()) << std::endl;
+        else
+            std::cout << text << "\n" << std::flush;
+    };
+    bool ended_by_word = false;
+    while (auto input = reader->read_line()) {
+        // A line that is not UTF-8 is not guessed at: nothing is stored, run or remembered.
+        if (!input->valid_utf8) {
+            answer("error", NOT_UTF8);
+            continue;
+        }
+        if (interactive && is_exit_word(input->text)) {
+            ended_by_word = true;
+            break;
+        }
+        if (interactive && !text::trim(input->text).empty())
+            reader->remember(input->text);
+        std::string reply;
+        try {
+            reply = core->handle(input->text);
+        } catch (...) {
+            answer("error", orva::CONTROLLED_ERROR_PREFIX + orva::error_text(std::current_exception()));
+            continue;
+        }
+        if (speech)
+            speech->say(reply);
+        answer("reply", reply);
+    }
+    // Ctrl-D leaves the cursor after the prompt; the shell's own prompt belongs on a line of its own.
+    if (interactive && !ended_by_word)
+        std::cout << "\n" << std::flush;
+    reader.reset();
     if (speech) {
         // Let the last reply be heard, but never hang on a voice.
         speech->wait_idle(std::chrono::seconds(30));

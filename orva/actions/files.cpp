@@ -4,6 +4,7 @@
 
 #include "orva/actions/path_rules.hpp"
 #include "orva/actions/windows_actions.hpp"
+#include "orva/platform/error_reason.hpp"
 #include "orva/platform/files.hpp"
 #include "orva/platform/folders.hpp"
 #include "orva/platform/trash.hpp"
@@ -21,7 +22,7 @@ struct Failure {
     fs::path where;
 
     explicit operator bool() const { return static_cast<bool>(code); }
-    std::string text() const { return code.message() + ": " + path_text(where); }
+    std::string text() const { return platform::error_reason(code) + ": " + path_text(where); }
 };
 
 // Copies one entry and everything below it, never replacing anything, keeping every entry's

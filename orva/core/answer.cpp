@@ -129,7 +129,7 @@ std::string ORVACore::_answer_question(std::string_view question) {
     std::optional<std::string> cloud_error;
     if (GoogleAIClient::configured()) {
         try {
-            auto reply = google.answer(grounded, conversation);
+            auto reply = google.answer(grounded, conversation, limits.cloud_answer);
             set_last_google_error({});
             return reply;
         } catch (const RuntimeError &error) {
@@ -138,7 +138,7 @@ std::string ORVACore::_answer_question(std::string_view question) {
         }
     }
 
-    if (!ollama.ensure_available())
+    if (!ollama.ensure_available(limits.local_start))
         return std::string(FINAL_REPLY);
 
     const std::string malay_system =
@@ -148,13 +148,13 @@ std::string ORVACore::_answer_question(std::string_view question) {
     if (KnowledgeRetriever::looks_factual(grounded) && !comparison_words().contains_match(folded) && !follow_up) {
         std::string query = grounded;
         if (question_word().match_start(folded)) {
-            if (auto english = knowledge.translate_to_english(grounded)) {
+            if (auto english = knowledge.translate_to_english(grounded, limits.translation)) {
                 query = *english;
                 model_question = *english;
             } else {
                 try {
                     const auto made = ollama.chat({{"system", std::string(QUERY_PROMPT)}, {"user", grounded}},
-                                                  net::Seconds(120), QUERY_TOKENS);
+                                                  limits.chat, QUERY_TOKENS);
                     std::string cleaned(text::trim_chars(made, " \t\r\n\"'"));
                     std::replace(cleaned.begin(), cleaned.end(), '_', ' ');
                     // An empty query would search for nothing; the question itself is better.
@@ -166,18 +166,18 @@ std::string ORVACore::_answer_question(std::string_view question) {
         }
         // Prices, weather and news go stale in an encyclopedia: the web is asked first.
         if (KnowledgeRetriever::needs_live_web(grounded))
-            context = knowledge.web_lookup(query);
+            context = knowledge.web_lookup(query, limits.web);
         if (!context)
-            context = knowledge.wikipedia_lookup(query, "en");
+            context = knowledge.wikipedia_lookup(query, "en", limits.encyclopedia);
         if (!context)
-            context = knowledge.wikipedia_lookup(grounded, "ms");
+            context = knowledge.wikipedia_lookup(grounded, "ms", limits.encyclopedia);
         if (!context)
-            context = knowledge.web_lookup(query);
+            context = knowledge.web_lookup(query, limits.web);
     }
 
     const bool english_context = from_english_wikipedia(context);
     auto to_malay = [this](const std::string &english) {
-        return knowledge.translate_text(english, "en", "ms").value_or(english);
+        return knowledge.translate_text(english, "en", "ms", limits.translation).value_or(english);
     };
     if (context && context->direct_answer) {
         const auto &direct = *context->direct_answer;
@@ -197,7 +197,7 @@ std::string ORVACore::_answer_question(std::string_view question) {
         messages = follow_up_messages(conversation, malay_system, grounded);
     } else {
         const bool wants_english = wants_english_words().contains_match(text::fold(question));
-        if (auto english = knowledge.translate_to_english(grounded)) {
+        if (auto english = knowledge.translate_to_english(grounded, limits.translation)) {
             messages = {{"system", std::string(ENGLISH_PLAIN_PROMPT)}, {"user", *english}};
             translate_back = !wants_english;
         } else {
@@ -208,7 +208,7 @@ std::string ORVACore::_answer_question(std::string_view question) {
     const int num_predict = follow_up ? FOLLOW_UP_TOKENS : context ? CONTEXT_TOKENS : PLAIN_TOKENS;
     std::string reply;
     try {
-        reply = ollama.chat(messages, net::Seconds(120), num_predict);
+        reply = ollama.chat(messages, limits.chat, num_predict);
     } catch (const RuntimeError &error) {
         return local_failure_reply(error.what(), cloud_error);
     }

@@ -19,6 +19,8 @@ class Assistant {
 
     // The reply to one typed line (possibly empty).
     virtual std::string handle(std::string_view raw_text) = 0;
+    // The newest stored messages of the conversation, oldest first.
+    virtual std::vector<MessageRow> recent_messages(int limit) = 0;
     // The newest audit entries, newest first.
     virtual std::vector<AuditRow> recent_audit(int limit) = 0;
     // The PC's memory and disk figures for the telemetry card.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "orva/actions/windows_actions.hpp"
+#include "orva/core/answer_limits.hpp"
 #include "orva/core/assistant.hpp"
 #include "orva/core/pending_action.hpp"
 #include "orva/core/service_addresses.hpp"
@@ -36,7 +37,7 @@ using SequenceContext = std::map<std::string, std::string>;
 //   (the audit dialog reads it on the window thread while a line runs).
 // - `actions` keeps no state that its status calls change: `system_status` and `is_admin` may
 //   run on the window thread's telemetry timer while a line runs on a worker.
-// - `clock`, `root`, `data_root` and `settings` are fixed once construction ends; read them
+// - `clock`, `root`, `data_root`, `settings` and `limits` are fixed once construction ends; read them
 //   from anywhere.
 // - Everything else (`pending`, the held commands) is touched only inside `handle`. Any cache
 //   added to the engine must follow the same rule or carry its own lock.
@@ -58,6 +59,7 @@ class ORVACore : public Assistant {
 
     // The only entry point of a front end: the reply to show and speak (possibly empty).
     std::string handle(std::string_view raw_text) override;
+    std::vector<MessageRow> recent_messages(int limit) override { return db.recent_messages(limit); }
     std::vector<AuditRow> recent_audit(int limit) override { return db.recent_audit(limit); }
     ActionResult system_status() override { return actions.system_status(); }
     // Which AI serves now: "google", "ollama", "ollama_fallback", "google_error" or "none".
@@ -103,6 +105,8 @@ class ORVACore : public Assistant {
     std::filesystem::path root;
     std::filesystem::path data_root;
     Settings settings;
+    // Set before the first line (tests shorten them); read by every answering step.
+    AnswerLimits limits;
     ORVADatabase db;
     WindowsActions actions;
     KnowledgeRetriever knowledge;

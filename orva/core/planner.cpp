@@ -57,7 +57,7 @@ std::optional<std::string> ORVACore::_plan_windows_action(std::string_view typed
         return std::nullopt;
     std::optional<nlohmann::ordered_json> plan;
     try {
-        plan = google.plan_windows_action(typed);
+        plan = google.plan_windows_action(typed, limits.cloud_plan);
     } catch (const RuntimeError &error) {
         set_last_google_error(error.what());
         return std::nullopt;

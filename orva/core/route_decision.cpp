@@ -144,9 +144,12 @@ struct ReadyTable {
             }
             for (auto text : split(row.holds, '|'))
                 ready.holds.emplace_back(text);
-            if (!row.pattern.empty())
-                ready.pattern = std::make_unique<Regex>(
-                    row.pattern, row.match == RouteMatch::Start ? RegexFlags::CaseInsensitive : RegexFlags::None);
+            if (!row.pattern.empty()) {
+                auto flags = row.match == RouteMatch::Start ? RegexFlags::CaseInsensitive : RegexFlags::None;
+                if (row.whole_text)
+                    flags = flags | RegexFlags::DotAll;
+                ready.pattern = std::make_unique<Regex>(row.pattern, flags);
+            }
             ready.unless = split(row.unless, '|');
             rows.push_back(std::move(ready));
         }

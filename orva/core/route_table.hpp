@@ -83,6 +83,8 @@ struct RouteRow {
     std::string_view tier = {};
     // The confirmation text of a confirmed row; each "{}" takes the next value given.
     std::string_view confirm = {};
+    // The pattern's "." also takes line breaks: shell text pasted over several lines runs whole.
+    bool whole_text = false;
 
     // The row's confirmation text with `values` put in its "{}" in order.
     std::string confirmation(std::initializer_list<std::string_view> values) const;

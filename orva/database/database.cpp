@@ -1,11 +1,13 @@
 #include "orva/database/database.hpp"
-#include "orva/text/path.hpp"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-
-#include "orva/platform/clock.hpp"
+#include <sqlite3.h>
 
 #include <algorithm>
+
+#include "orva/net/runtime_error.hpp"
+#include "orva/platform/clock.hpp"
+#include "orva/text/path.hpp"
 
 namespace orva {
 namespace {
@@ -60,6 +62,33 @@ void convert_blob_text(SQLite::Database &db) {
     transaction.commit();
 }
 
+// What the user reads when the store fails: Malay, naming the file, never SQLite's English.
+enum class Step { open, write, read };
+
+[[noreturn]] void fail(Step step, const std::filesystem::path &path) {
+    const char *head = step == Step::open    ? "Pangkalan data tidak dapat dibuka: "
+                       : step == Step::write ? "Pangkalan data tidak dapat ditulis: "
+                                             : "Pangkalan data tidak dapat dibaca: ";
+    throw RuntimeError(head + text::utf8(path));
+}
+
+// A file that cannot be opened, or is no database, fails on its first statement, whatever that
+// statement was for: to the user that is the store not opening.
+bool is_open_failure(const SQLite::Exception &error) {
+    const int code = error.getErrorCode() & 0xff;
+    return code == SQLITE_CANTOPEN || code == SQLITE_NOTADB || code == SQLITE_PERM || code == SQLITE_AUTH;
+}
+
+template <class Body> auto guarded(Step step, const std::filesystem::path &path, Body &&body) {
+    try {
+        return body();
+    } catch (const SQLite::Exception &error) {
+        fail(is_open_failure(error) ? Step::open : step, path);
+    } catch (const std::filesystem::filesystem_error &) {
+        fail(Step::open, path);
+    }
+}
+
 } // namespace
 
 std::string ORVADatabase::timestamp() const {
@@ -96,36 +125,42 @@ std::string spaced_json(const nlohmann::ordered_json &value) {
 
 ORVADatabase::ORVADatabase(std::filesystem::path path, const platform::Clock &clock)
     : path_(std::move(path)), clock_(&clock) {
-    if (path_.has_parent_path())
-        std::filesystem::create_directories(path_.parent_path());
-    auto db = connect(path_);
-    db.exec(SCHEMA);
-    convert_blob_text(db);
+    guarded(Step::open, path_, [&] {
+        if (path_.has_parent_path())
+            std::filesystem::create_directories(path_.parent_path());
+        auto db = connect(path_);
+        db.exec(SCHEMA);
+        convert_blob_text(db);
+    });
 }
 
 void ORVADatabase::add_message(std::string_view role, std::string_view content) {
     std::lock_guard guard(_lock);
-    auto db = connect(path_);
-    SQLite::Statement insert(db, "INSERT INTO messages (created_at, role, content) VALUES (?, ?, ?)");
-    const auto now = timestamp();
-    bind_text(insert, 1, now);
-    bind_text(insert, 2, role);
-    bind_text(insert, 3, content);
-    insert.exec();
+    guarded(Step::write, path_, [&] {
+        auto db = connect(path_);
+        SQLite::Statement insert(db, "INSERT INTO messages (created_at, role, content) VALUES (?, ?, ?)");
+        const auto now = timestamp();
+        bind_text(insert, 1, now);
+        bind_text(insert, 2, role);
+        bind_text(insert, 3, content);
+        insert.exec();
+    });
 }
 
 void ORVADatabase::add_audit(std::string_view action, std::string_view risk, bool success, std::string_view details) {
     std::lock_guard guard(_lock);
-    auto db = connect(path_);
-    SQLite::Statement insert(
-        db, "INSERT INTO audit_log (created_at, action, risk, success, details) VALUES (?, ?, ?, ?, ?)");
-    const auto now = timestamp();
-    bind_text(insert, 1, now);
-    bind_text(insert, 2, action);
-    bind_text(insert, 3, risk);
-    insert.bind(4, success ? 1 : 0);
-    bind_text(insert, 5, details);
-    insert.exec();
+    guarded(Step::write, path_, [&] {
+        auto db = connect(path_);
+        SQLite::Statement insert(
+            db, "INSERT INTO audit_log (created_at, action, risk, success, details) VALUES (?, ?, ?, ?, ?)");
+        const auto now = timestamp();
+        bind_text(insert, 1, now);
+        bind_text(insert, 2, action);
+        bind_text(insert, 3, risk);
+        insert.bind(4, success ? 1 : 0);
+        bind_text(insert, 5, details);
+        insert.exec();
+    });
 }
 
 void ORVADatabase::add_audit(std::string_view action, std::string_view risk, bool success,
@@ -134,28 +169,33 @@ void ORVADatabase::add_audit(std::string_view action, std::string_view risk, boo
 }
 
 std::vector<MessageRow> ORVADatabase::recent_messages(int limit) const {
-    auto db = connect(path_);
-    SQLite::Statement query(db, "SELECT role, content FROM messages ORDER BY id DESC LIMIT ?");
-    query.bind(1, limit);
-    std::vector<MessageRow> rows;
-    while (query.executeStep())
-        rows.push_back({query.getColumn("role").getString(), query.getColumn("content").getString()});
-    std::reverse(rows.begin(), rows.end());
-    return rows;
+    return guarded(Step::read, path_, [&] {
+        auto db = connect(path_);
+        SQLite::Statement query(db, "SELECT role, content, created_at FROM messages ORDER BY id DESC LIMIT ?");
+        query.bind(1, limit);
+        std::vector<MessageRow> rows;
+        while (query.executeStep())
+            rows.push_back({query.getColumn("role").getString(), query.getColumn("content").getString(),
+                            query.getColumn("created_at").getString()});
+        std::reverse(rows.begin(), rows.end());
+        return rows;
+    });
 }
 
 std::vector<AuditRow> ORVADatabase::recent_audit(int limit) const {
-    auto db = connect(path_);
-    SQLite::Statement query(
-        db, "SELECT id, created_at, action, risk, success, details FROM audit_log ORDER BY id DESC LIMIT ?");
-    query.bind(1, limit);
-    std::vector<AuditRow> rows;
-    while (query.executeStep()) {
-        rows.push_back({query.getColumn("id").getInt64(), query.getColumn("created_at").getString(),
-                        query.getColumn("action").getString(), query.getColumn("risk").getString(),
-                        query.getColumn("success").getInt64(), query.getColumn("details").getString()});
-    }
-    return rows;
+    return guarded(Step::read, path_, [&] {
+        auto db = connect(path_);
+        SQLite::Statement query(
+            db, "SELECT id, created_at, action, risk, success, details FROM audit_log ORDER BY id DESC LIMIT ?");
+        query.bind(1, limit);
+        std::vector<AuditRow> rows;
+        while (query.executeStep()) {
+            rows.push_back({query.getColumn("id").getInt64(), query.getColumn("created_at").getString(),
+                            query.getColumn("action").getString(), query.getColumn("risk").getString(),
+                            query.getColumn("success").getInt64(), query.getColumn("details").getString()});
+        }
+        return rows;
+    });
 }
 
 } // namespace orva

@@ -16,6 +16,7 @@ namespace orva {
 struct MessageRow {
     std::string role;
     std::string content;
+    std::string created_at; // local time, "YYYY-MM-DDTHH:MM:SS"
 };
 
 struct AuditRow {
@@ -29,7 +30,8 @@ struct AuditRow {
 
 // The conversation and the audit log in one SQLite file. Every operation opens its own
 // connection and closes it before returning, so nothing needs closing and no connection is
-// shared between threads. Errors are not caught here; they reach the caller.
+// shared between threads. Every failure reaches the caller as an orva::RuntimeError whose
+// message is Malay and names the file ("Pangkalan data tidak dapat dibuka: {path}").
 class ORVADatabase {
   public:
     // `clock` stamps every row; it must outlive the store.

@@ -84,6 +84,11 @@ class Process {
     std::unique_ptr<Impl> impl_;
 };
 
+// Kills the process group of every child started through Process that has not been reaped
+// yet (detached starts are not among them), for a front end that goes away while a command
+// still waits on its child. Returns how many groups it signalled.
+std::size_t end_running_children();
+
 // Start, wait and collect in one call.
 struct RunResult {
     bool started = false;

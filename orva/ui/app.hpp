@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -20,13 +21,13 @@
 #include "orva/ui/worker_threads.hpp"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QTextEdit;
 class QVBoxLayout;
 
 namespace orva {
 
+class ChatLog;
+class CommandEntry;
 class OrbView;
 
 // The speech service as the window uses it: hand over every reply shown, close on exit.
@@ -59,6 +60,9 @@ struct AppParts {
     std::function<Speech(Assistant &, const Roots &)> make_speech;
 };
 
+// How many stored messages the window shows again after a restart.
+inline constexpr int RESTORED_MESSAGES = 50;
+
 // The parts of the real program: the defaults above plus the PC actions' system status and
 // access test.
 AppParts desktop_parts();
@@ -74,7 +78,8 @@ class MainWindow : public QWidget {
 
 // The one window: a chat over ORVACore. Typed lines go to the core on a worker thread each;
 // replies come back through `result_queue`, drained on the window thread every 100 ms, so
-// the window thread never waits on the core.
+// the window thread never waits on the core. What the first frame does not need (the speech
+// service, the AI check, the stored conversation, the window icon) starts right after it.
 class ORVAApp {
   public:
     explicit ORVAApp(AppParts parts = {});
@@ -109,17 +114,28 @@ class ORVAApp {
     // The audit dialog's text for the newest 20 entries.
     std::string audit_text() const;
 
+    // The rest of start-up, run once right after the first frame has been painted.
+    void _after_first_frame();
+    // Shows the newest stored messages above this session and fills the entry's history.
+    void _restore_conversation();
+    // Ctrl+L: empties the chat view; the store keeps everything.
+    void _clear_view();
+
     QPointer<MainWindow> root;
     std::filesystem::path project_root;
     std::filesystem::path data_root;
+    // Absent when it could not be made (its store cannot be opened, say): the window still
+    // opens and reports why on every line.
     std::shared_ptr<Assistant> core;
     Speech speech;
     std::shared_ptr<ResultQueue> result_queue;
     bool busy = false;
     double orb_phase = 0.0;
+    // Set once _after_first_frame has run.
+    bool started = false;
 
-    QTextEdit *chat = nullptr;
-    QLineEdit *entry = nullptr;
+    ChatLog *chat = nullptr;
+    CommandEntry *entry = nullptr;
     QPushButton *send_button = nullptr;
     QLabel *status_label = nullptr;
     QLabel *ai_badge = nullptr;
@@ -146,10 +162,17 @@ class ORVAApp {
     void _check_ai();
 
     void set_badge(std::string_view key);
+    void show_status(const QString &status);
+    void show_elapsed();
+    void set_tab_order();
+    void add_shortcuts();
 
     AppParts parts_;
     WorkerThreads workers_;
     bool closing_ = false;
+    std::string core_failure_;
+    QElapsedTimer busy_since_;
+    QTimer elapsed_timer_;
     QTimer poll_timer_;
     QTimer orb_timer_;
     QTimer clock_timer_;

@@ -1,11 +1,16 @@
 #include "orva/ui/chat_log.hpp"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
-#include <QTime>
 
 #include "orva/ui/theme.hpp"
 
@@ -19,7 +24,6 @@ struct StyleFormats {
 
 StyleFormats formats(ChatStyle style) {
     StyleFormats f;
-    const bool heading = style == ChatStyle::user || style == ChatStyle::orva;
     const char *colour = theme::TEXT;
     switch (style) {
     case ChatStyle::user:
@@ -34,27 +38,59 @@ StyleFormats formats(ChatStyle style) {
     case ChatStyle::critical:
         colour = theme::AMBER;
         break;
+    case ChatStyle::date:
+        colour = theme::MUTED;
+        break;
     }
-    const bool semibold = style != ChatStyle::body;
-    f.chars.setFont(theme::font(semibold ? theme::Face::ui_semibold : theme::Face::ui, 10));
+    const bool semibold = style != ChatStyle::body && style != ChatStyle::date;
+    f.chars.setFont(
+        theme::font(semibold ? theme::Face::ui_semibold : theme::Face::ui, style == ChatStyle::date ? 8 : 10));
     f.chars.setForeground(QColor(colour));
     f.chars.setProperty(CHAT_STYLE_PROPERTY, chat_style_name(style));
     f.block.setProperty(CHAT_STYLE_PROPERTY, chat_style_name(style));
-    if (heading) {
+    switch (style) {
+    case ChatStyle::user:
+    case ChatStyle::orva:
         f.block.setTopMargin(8);
         f.block.setBottomMargin(6);
-    } else {
+        break;
+    case ChatStyle::body:
         // Both the first and the wrapped lines are indented, so a block margin serves.
         f.block.setLeftMargin(5);
-        if (style == ChatStyle::body)
-            f.block.setBottomMargin(6);
+        f.block.setBottomMargin(6);
+        break;
+    case ChatStyle::critical:
+        f.block.setLeftMargin(5);
+        break;
+    case ChatStyle::date:
+        f.block.setAlignment(Qt::AlignHCenter);
+        f.block.setTopMargin(12);
+        f.block.setBottomMargin(2);
+        break;
     }
     return f;
 }
 
+// One line of text, its addresses and paths as links.
+void insert_with_links(QTextCursor &cursor, const QString &line, const QTextCharFormat &chars) {
+    qsizetype done = 0;
+    for (const auto &link : find_links(line)) {
+        cursor.insertText(line.mid(done, link.start - done), chars);
+        QTextCharFormat anchor = chars;
+        anchor.setAnchor(true);
+        anchor.setAnchorHref(link.target.toString());
+        anchor.setFontUnderline(true);
+        anchor.setForeground(QColor(theme::CYAN));
+        cursor.insertText(line.mid(link.start, link.length), anchor);
+        done = link.start + link.length;
+    }
+    cursor.insertText(line.mid(done), chars);
+}
+
 // Each line of the text becomes its own block, so that the spacing below applies per line.
-void add_lines(QTextCursor &cursor, const QString &text, ChatStyle style) {
-    const auto f = formats(style);
+void add_lines(QTextCursor &cursor, const QString &text, ChatStyle style, int message) {
+    auto f = formats(style);
+    f.block.setProperty(CHAT_MESSAGE_PROPERTY, message);
     for (const auto &line : text.split(QLatin1Char('\n'))) {
         // The log's first block exists from the start; it takes the first line.
         if (cursor.document()->isEmpty() && chat_block_style(cursor.block()).isEmpty()) {
@@ -63,8 +99,12 @@ void add_lines(QTextCursor &cursor, const QString &text, ChatStyle style) {
         } else {
             cursor.insertBlock(f.block, f.chars);
         }
-        cursor.insertText(line, f.chars);
+        insert_with_links(cursor, line, f.chars);
     }
+}
+
+QString anchor_at(const QTextEdit &edit, const QPoint &point) {
+    return edit.anchorAt(point);
 }
 
 } // namespace
@@ -79,29 +119,159 @@ QString chat_style_name(ChatStyle style) {
         return QStringLiteral("body");
     case ChatStyle::critical:
         return QStringLiteral("critical");
+    case ChatStyle::date:
+        return QStringLiteral("date");
     }
     return {};
+}
+
+QString chat_date_text(const QDate &date) {
+    static const char *const MONTHS[] = {"Januari", "Februari", "Mac",       "April",   "Mei",      "Jun",
+                                         "Julai",   "Ogos",     "September", "Oktober", "November", "Disember"};
+    if (!date.isValid())
+        return {};
+    return QString::number(date.day()) + QLatin1Char(' ') + QString::fromLatin1(MONTHS[date.month() - 1]) +
+           QLatin1Char(' ') + QString::number(date.year());
+}
+
+std::vector<ChatLink> find_links(const QString &text) {
+    // An address, or an absolute path (POSIX, home-relative or with a drive letter) that starts
+    // a word. Paths with spaces are not guessed at.
+    static const QRegularExpression pattern(
+        QStringLiteral(R"((?:https?://[^\s<>"']+)|(?:(?<![^\s("'])(?:~/|/|[A-Za-z]:\\)[^\s<>"']+))"));
+    std::vector<ChatLink> links;
+    auto it = pattern.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        QString found = m.captured(0);
+        while (!found.isEmpty() && QStringLiteral(".,;:!?)'\"").contains(found.back()))
+            found.chop(1);
+        if (found.size() < 2)
+            continue;
+        QUrl target;
+        if (found.startsWith(QLatin1String("http")))
+            target = QUrl(found);
+        else if (found.startsWith(QLatin1String("~/")))
+            target = QUrl::fromLocalFile(QDir::homePath() + found.mid(1));
+        else
+            target = QUrl::fromLocalFile(found);
+        if (target.isValid())
+            links.push_back({m.capturedStart(0), found.size(), target});
+    }
+    return links;
 }
 
 ChatLog::ChatLog(QWidget *parent) : QTextEdit(parent) {
     document()->setDocumentMargin(0);
     setViewportMargins(16, 12, 16, 12);
+    open_link = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    viewport()->setMouseTracking(true);
 }
 
-void append_chat_message(QTextEdit &chat, std::string_view author, std::string_view text, bool critical,
-                         const QTime &now) {
-    const auto who = QString::fromUtf8(author.data(), static_cast<qsizetype>(author.size()));
-    QTextCursor cursor(chat.document());
+void ChatLog::render(QTextCursor &cursor, std::size_t index) {
+    const auto &m = messages_[index];
+    const int id = static_cast<int>(index);
+    if (earlier_count_ > 0 && index == 0) {
+        add_lines(cursor, chat_date_text(m.when.date()), ChatStyle::date, -1);
+    } else if (earlier_count_ > 0 && index == earlier_count_) {
+        add_lines(cursor, QStringLiteral("Sesi baharu \u2022 ") + chat_date_text(m.when.date()), ChatStyle::date, -1);
+    } else if (index > 0 && messages_[index - 1].when.date() != m.when.date()) {
+        add_lines(cursor, chat_date_text(m.when.date()), ChatStyle::date, -1);
+    }
+    const QString header = m.author + QStringLiteral("  \u00b7  ") + m.when.time().toString(QStringLiteral("HH:mm"));
+    add_lines(cursor, header, m.author == QLatin1String("ANDA") ? ChatStyle::user : ChatStyle::orva, id);
+    add_lines(cursor, m.text, m.critical ? ChatStyle::critical : ChatStyle::body, id);
+}
+
+void ChatLog::append_message(LogMessage message) {
+    messages_.push_back(std::move(message));
+    QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    const QString header = who + QStringLiteral("  \u00b7  ") + now.toString(QStringLiteral("HH:mm"));
-    add_lines(cursor, header, who == QLatin1String("ANDA") ? ChatStyle::user : ChatStyle::orva);
-    add_lines(cursor, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-              critical ? ChatStyle::critical : ChatStyle::body);
+    render(cursor, messages_.size() - 1);
     cursor.endEditBlock();
-    chat.setTextCursor(cursor);
-    chat.ensureCursorVisible();
-    chat.verticalScrollBar()->setValue(chat.verticalScrollBar()->maximum());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void ChatLog::render_all() {
+    document()->clear();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (std::size_t i = 0; i < messages_.size(); ++i)
+        render(cursor, i);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void ChatLog::show_earlier(std::vector<LogMessage> earlier) {
+    if (earlier.empty())
+        return;
+    earlier_count_ = earlier.size();
+    earlier.insert(earlier.end(), std::make_move_iterator(messages_.begin()), std::make_move_iterator(messages_.end()));
+    messages_ = std::move(earlier);
+    render_all();
+}
+
+void ChatLog::clear_view() {
+    messages_.clear();
+    earlier_count_ = 0;
+    document()->clear();
+}
+
+std::optional<std::size_t> ChatLog::message_at(const QPoint &viewport_point) const {
+    const int id = cursorForPosition(viewport_point).block().blockFormat().property(CHAT_MESSAGE_PROPERTY).toInt();
+    if (!cursorForPosition(viewport_point).block().blockFormat().hasProperty(CHAT_MESSAGE_PROPERTY) || id < 0 ||
+        static_cast<std::size_t>(id) >= messages_.size())
+        return std::nullopt;
+    return static_cast<std::size_t>(id);
+}
+
+void ChatLog::contextMenuEvent(QContextMenuEvent *event) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("chat_menu"));
+    auto *copy_selection = menu.addAction(QStringLiteral("Salin"), this, [this] { copy(); });
+    copy_selection->setEnabled(textCursor().hasSelection());
+    // Events of the viewport arrive here in its coordinates.
+    const auto message = message_at(event->pos());
+    auto *copy_message = menu.addAction(QStringLiteral("Salin mesej ini"), this, [this, message] {
+        if (message)
+            QApplication::clipboard()->setText(messages_[*message].text);
+    });
+    copy_message->setEnabled(message.has_value());
+    const QString link = anchor_at(*this, event->pos());
+    if (!link.isEmpty()) {
+        menu.addAction(QStringLiteral("Buka pautan"), this, [this, link] { open_link(QUrl(link)); });
+        menu.addAction(QStringLiteral("Salin pautan"), this, [link] {
+            const QUrl url(link);
+            QApplication::clipboard()->setText(url.isLocalFile() ? url.toLocalFile() : link);
+        });
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Pilih semua"), this, [this] { selectAll(); });
+    menu.exec(event->globalPos());
+}
+
+void ChatLog::mousePressEvent(QMouseEvent *event) {
+    pressed_anchor_ = event->button() == Qt::LeftButton ? anchor_at(*this, event->position().toPoint()) : QString();
+    QTextEdit::mousePressEvent(event);
+}
+
+void ChatLog::mouseMoveEvent(QMouseEvent *event) {
+    const bool on_link = !anchor_at(*this, event->position().toPoint()).isEmpty();
+    viewport()->setCursor(on_link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void ChatLog::mouseReleaseEvent(QMouseEvent *event) {
+    QTextEdit::mouseReleaseEvent(event);
+    // A click, not the end of a selection that began on the link.
+    if (event->button() == Qt::LeftButton && !pressed_anchor_.isEmpty() && !textCursor().hasSelection() &&
+        anchor_at(*this, event->position().toPoint()) == pressed_anchor_ && open_link)
+        open_link(QUrl(pressed_anchor_));
+    pressed_anchor_.clear();
 }
 
 QString chat_block_style(const QTextBlock &block) {

@@ -73,7 +73,7 @@ void ORVAApp::_update_clock() {
 void ORVAApp::_update_system_card() {
     // Each value is set as soon as it is known; a failure leaves the later ones as they were.
     try {
-        if (!parts_.system_status)
+        if (!parts_.system_status || !core)
             throw std::logic_error("no system status source");
         const ActionResult result = parts_.system_status(*core);
         const auto data = result.data.value_or(nlohmann::ordered_json::object());

@@ -3,15 +3,15 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTextEdit>
 
 #include <algorithm>
-#include <limits>
+#include <utility>
+#include <vector>
 
 #include "orva/ui/app.hpp"
 #include "orva/ui/chat_log.hpp"
+#include "orva/ui/command_entry.hpp"
 #include "orva/ui/orb.hpp"
 #include "orva/ui/texts.hpp"
 #include "orva/ui/theme.hpp"
@@ -73,32 +73,70 @@ void add_gapped(QBoxLayout *layout, QLayout *inner, int left, int top, int right
     layout->addLayout(inner, stretch);
 }
 
-QPushButton *flat_button(const QString &text, const char *role, const QFont &font) {
+// `name` is what a screen reader says: the label without its decorative glyphs.
+QPushButton *flat_button(const QString &text, const char *role, const QFont &font, const QString &name) {
     auto *button = new QPushButton(text);
     button->setProperty("role", QString::fromLatin1(role));
     button->setFont(font);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and pressed with Space or Enter; a mouse click leaves the focus where
+    // it was, in the entry.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoDefault(true);
+    button->setAccessibleName(name);
     return button;
 }
 
-// Shows one widget at no less than its minimum height, cut off at the bottom when there is
-// less room, as the design's toolkit does, instead of squeezing its rows over one another.
-class ClipAtBottom : public QWidget {
+// Shows the right column's cards in the height there is. When they do not fit, their vertical
+// gaps and the quick-command buttons' inner margins shrink step by step until they do, so
+// that every button and the card's bottom line stay on screen on small and scaled screens;
+// below the last step the column is cut off at the bottom instead of squeezing its rows over
+// one another.
+class FittingColumn : public QWidget {
   public:
-    explicit ClipAtBottom(QWidget *content) : content_(content) { content_->setParent(this); }
+    explicit FittingColumn(QWidget *content) : content_(content) { content_->setParent(this); }
 
     QSize sizeHint() const override { return content_->sizeHint(); }
     QSize minimumSizeHint() const override { return {content_->minimumSizeHint().width(), 0}; }
 
   protected:
     void resizeEvent(QResizeEvent *) override {
+        // Back to the roomiest look that fits; every hint below is computed on the spot.
+        int level = 0;
+        apply(level);
+        while (level + 1 < LEVELS && content_->minimumSizeHint().height() > height())
+            apply(++level);
         content_->setGeometry(0, 0, width(), std::max(height(), content_->minimumSizeHint().height()));
     }
 
   private:
+    static constexpr int LEVELS = 4;
+
+    void apply(int level) {
+        if (level == level_)
+            return;
+        level_ = level;
+        if (roomy_gaps_.empty())
+            for (auto *layout : content_->findChildren<QLayout *>())
+                roomy_gaps_.emplace_back(layout, layout->contentsMargins());
+        // Each step keeps this share of the vertical gaps, and this inner height of the buttons.
+        static constexpr int KEPT_QUARTERS[LEVELS] = {4, 2, 1, 0};
+        static constexpr int BUTTON_PADDING[LEVELS] = {8, 6, 3, 2};
+        const int kept = KEPT_QUARTERS[level];
+        for (auto &[layout, m] : roomy_gaps_)
+            layout->setContentsMargins(m.left(), m.top() * kept / 4, m.right(), m.bottom() * kept / 4);
+        content_->setStyleSheet(
+            level == 0
+                ? QString()
+                : QStringLiteral("QPushButton[role=\"quick\"] { padding: %1px 12px; }").arg(BUTTON_PADDING[level]));
+        for (auto &entry : roomy_gaps_)
+            entry.first->invalidate();
+    }
+
     QWidget *content_;
+    int level_ = 0;
+    std::vector<std::pair<QLayout *, QMargins>> roomy_gaps_;
 };
 
 // A card of the right column: its frame, and the column its rows go into under the title.
@@ -124,11 +162,18 @@ QWidget *ORVAApp::_build_sidebar() {
     auto *layout = column(sidebar);
 
     // The name's first letter larger and in the accent colour; the rest sits lower beside it.
+    // The two labels touch, so the name reads as one word.
     auto *logo = row();
-    logo->addWidget(label(QStringLiteral("O"), theme::font(Face::ui_semibold, 31), theme::CYAN), 0, Qt::AlignTop);
+    auto *first = label(QStringLiteral("O"), theme::font(Face::ui_semibold, 31), theme::CYAN);
+    first->setContentsMargins(LABEL_INSET, LABEL_INSET, 0, LABEL_INSET);
+    first->setObjectName(QStringLiteral("logo_first"));
+    logo->addWidget(first, 0, Qt::AlignTop);
     auto *rest = new QVBoxLayout;
     rest->setContentsMargins(0, 7, 0, 0);
-    rest->addWidget(label(QStringLiteral("RVA"), theme::font(Face::ui_semibold, 25), theme::TEXT), 0, Qt::AlignTop);
+    auto *others = label(QStringLiteral("RVA"), theme::font(Face::ui_semibold, 25), theme::TEXT);
+    others->setContentsMargins(0, LABEL_INSET, LABEL_INSET, LABEL_INSET);
+    others->setObjectName(QStringLiteral("logo_rest"));
+    rest->addWidget(others, 0, Qt::AlignTop);
     rest->addStretch();
     logo->addLayout(rest);
     logo->addStretch();
@@ -149,7 +194,8 @@ QWidget *ORVAApp::_build_sidebar() {
     for (std::size_t i = 0; i < std::size(navs); ++i) {
         const auto text = QStringLiteral(" ") + QString::fromUtf8(navs[i].icon) + QStringLiteral("    ") +
                           QString::fromUtf8(navs[i].label);
-        auto *button = flat_button(text, "nav", theme::font(Face::ui_semibold, 10));
+        auto *button = flat_button(text, "nav", theme::font(Face::ui_semibold, 10),
+                                   QString::fromUtf8(navs[i].label).replace(QStringLiteral("&&"), QStringLiteral("&")));
         // The first button keeps the selected look; the selection never moves.
         button->setProperty("selected", i == 0);
         QObject::connect(button, &QPushButton::clicked, root, navs[i].action);
@@ -230,6 +276,8 @@ QWidget *ORVAApp::_build_main() {
     orb = new OrbView;
     add_gapped(hero_column, orb, 0, 3, 0, 0, 0, Qt::AlignHCenter);
     status_label = label(QString::fromUtf8(STATUS_READY), theme::font(Face::mono, 9), theme::CYAN);
+    status_label->setObjectName(QStringLiteral("status_label"));
+    status_label->setAccessibleName(QStringLiteral("Status: READY, MENUNGGU ARAHAN"));
     add_gapped(hero_column, status_label, 0, 0, 0, 10, 0, Qt::AlignHCenter);
     panel_column->addWidget(hero);
 
@@ -237,23 +285,27 @@ QWidget *ORVAApp::_build_main() {
     auto *chat_row = row(chat_area);
     chat = new ChatLog;
     chat->setObjectName(QStringLiteral("chat"));
+    chat->setAccessibleName(QStringLiteral("Log perbualan"));
     chat->setReadOnly(true);
     chat->setFont(theme::font(Face::ui, 10));
     chat->setFrameShape(QFrame::NoFrame);
     chat->setLineWrapMode(QTextEdit::WidgetWidth);
-    chat->setWordWrapMode(QTextOption::WordWrap);
+    // At word boundaries, and inside a word (an address, a path) longer than the line.
+    chat->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     chat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     chat->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Links open through the log's own click handling: the toolkit's would select them first.
     chat->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     chat->viewport()->setCursor(Qt::ArrowCursor);
-    chat->setFocusPolicy(Qt::ClickFocus);
+    chat->setFocusPolicy(Qt::StrongFocus);
+    chat->setTabChangesFocus(true);
     chat_row->addWidget(chat);
     add_gapped(panel_column, chat_area, 14, 0, 14, 12, 1);
     // Both columns ask for no width of their own, so the 3 : 2 share holds at every size.
     panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     body->addWidget(panel, 3);
 
-    auto *cards = new ClipAtBottom(_build_status_cards());
+    auto *cards = new FittingColumn(_build_status_cards());
     cards->setObjectName(QStringLiteral("cards"));
     cards->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     body->addWidget(cards, 2);
@@ -315,16 +367,17 @@ QWidget *ORVAApp::_build_status_cards() {
     };
     for (const auto &command : commands) {
         auto *button = flat_button(QStringLiteral("\u203a  ") + QString::fromUtf8(command.label), "quick",
-                                   theme::font(Face::ui, 9));
+                                   theme::font(Face::ui, 9), QString::fromUtf8(command.label));
         const QString text = QString::fromUtf8(command.command);
         QObject::connect(button, &QPushButton::clicked, root, [this, text] { _quick_command(text); });
         quick_buttons.push_back(button);
         add_gapped(rows, button, 14, 3, 14, 3);
     }
     rows->addStretch(1);
-    add_gapped(rows,
-               label(QStringLiteral("INPUT: PAPAN KEKUNCI SAHAJA"), theme::font(Face::ui_semibold, 8), theme::GREEN),
-               16, 16, 16, 16);
+    auto *input_note =
+        label(QStringLiteral("INPUT: PAPAN KEKUNCI SAHAJA"), theme::font(Face::ui_semibold, 8), theme::GREEN);
+    input_note->setObjectName(QStringLiteral("input_note"));
+    add_gapped(rows, input_note, 16, 16, 16, 16);
     layout->addWidget(quick, 1);
     return cards;
 }
@@ -342,14 +395,15 @@ QLabel *ORVAApp::_metric(QVBoxLayout *card_rows, const QString &name, const QStr
 QWidget *ORVAApp::_build_composer() {
     auto *composer = frame("composer");
     auto *layout = row(composer);
-    entry = new QLineEdit(QString::fromUtf8(PLACEHOLDER));
+    entry = new CommandEntry;
     entry->setObjectName(QStringLiteral("entry"));
     entry->setFont(theme::font(Face::ui, 11));
-    entry->setFrame(false);
-    // A long pasted script must arrive whole, not cut at the entry's default 32767 characters.
-    entry->setMaxLength(std::numeric_limits<int>::max());
-    add_gapped(layout, entry, 18, 16, 8, 16, 1);
-    send_button = flat_button(QStringLiteral("EXECUTE  \u279c"), "send", theme::font(Face::ui_semibold, 9));
+    entry->setPlaceholderText(QString::fromUtf8(PLACEHOLDER));
+    entry->setAccessibleName(QStringLiteral("Arahan atau soalan untuk ORVA"));
+    entry->setAccessibleDescription(QStringLiteral("Enter menghantar; Shift+Enter menambah baris baharu"));
+    add_gapped(layout, entry, 18, 16, 8, 16, 1, Qt::AlignVCenter);
+    send_button = flat_button(QStringLiteral("EXECUTE  \u279c"), "send", theme::font(Face::ui_semibold, 9),
+                              QStringLiteral("Execute: hantar arahan"));
     send_button->setObjectName(QStringLiteral("send_button"));
     add_gapped(layout, send_button, 5, 0, 10, 0, 0, Qt::AlignVCenter);
     return composer;

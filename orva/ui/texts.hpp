@@ -19,6 +19,7 @@ inline constexpr const char *AUTHOR_USER = "ANDA";
 inline constexpr const char *AUTHOR_SYSTEM = "ORVA";
 inline constexpr const char *AUDIT_TITLE = "ORVA Audit Log";
 inline constexpr const char *AUDIT_EMPTY = "Belum ada tindakan direkodkan.";
+inline constexpr const char *WORKER_FAILED = "Arahan tidak dapat diproses: benang kerja baharu tidak dapat dimulakan.";
 
 // How the header's badge shows one provider key.
 struct BadgeLook {

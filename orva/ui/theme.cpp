@@ -78,16 +78,32 @@ QFrame[role="card"] { background: %2; border: 1px solid #173447; }
 QPushButton[role="quick"] { background: #0b1b29; color: #b8cbd6; border: none; padding: 8px 12px; text-align: left; }
 QPushButton[role="quick"]:hover, QPushButton[role="quick"]:pressed { background: #12344a; color: %4; }
 QFrame#composer { background: %3; border: 1px solid #1d4b61; }
-QLineEdit#entry { background: %3; color: %5; border: none; padding: 0; selection-background-color: #14516a; }
+QPlainTextEdit#entry { background: %3; color: %5; border: none; padding: 0; selection-background-color: #14516a; }
 QPushButton#send_button { background: %6; color: white; border: none; padding: 9px 16px; }
 QPushButton#send_button:hover, QPushButton#send_button:pressed { background: #2f8aff; color: white; }
-QPushButton#send_button:disabled { background: %6; color: #9cc2ff; }
-QMessageBox { background: %2; }
-QMessageBox QLabel { color: %5; }
-QMessageBox QPushButton { background: %3; color: %5; border: 1px solid #1d4b61; padding: 6px 18px; }
-QMessageBox QPushButton:hover { background: #12344a; color: %4; }
+QPushButton#send_button:disabled { background: #10304f; color: %7; }
+QPushButton[role="nav"]:focus, QPushButton[role="quick"]:focus, QPushButton#send_button:focus { text-decoration: underline; }
+QPushButton[role="nav"]:focus, QPushButton[role="quick"]:focus { color: %4; }
+QMenu { background: %2; color: %5; border: 1px solid #173447; padding: 4px 0; }
+QMenu::item { padding: 5px 22px; background: transparent; }
+QMenu::item:selected { background: #12344a; color: %4; }
+QMenu::item:disabled { color: #4a6272; }
+QMenu::separator { height: 1px; background: #173447; margin: 4px 8px; }
+QDialog, QMessageBox { background: %2; }
+QDialog QLabel, QMessageBox QLabel { color: %5; }
+QPlainTextEdit#audit_rows { background: #07131e; color: %5; border: 1px solid #173447; selection-background-color: #14516a; }
+QDialog QPushButton, QMessageBox QPushButton { background: %3; color: %5; border: 1px solid #1d4b61; padding: 6px 18px; }
+QDialog QPushButton:hover, QDialog QPushButton:focus, QMessageBox QPushButton:hover { background: #12344a; color: %4; }
+QScrollBar:vertical { background: #07131e; border: none; width: 12px; margin: 0; }
+QScrollBar::handle:vertical { background: %3; border: 1px solid #173447; min-height: 24px; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; background: none; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
+QScrollBar:horizontal { background: #07131e; border: none; height: 12px; margin: 0; }
+QScrollBar::handle:horizontal { background: %3; border: 1px solid #173447; min-width: 24px; }
+QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none; background: none; }
+QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }
 )qss")
-        .arg(BG, PANEL, PANEL_2, CYAN, TEXT, BLUE);
+        .arg(BG, PANEL, PANEL_2, CYAN, TEXT, BLUE, MUTED);
 }
 
 void set_text_colour(QWidget *widget, const QColor &colour) {

@@ -38,9 +38,12 @@ TEST_P(WindowSizeTest, KeepsTheFixedPartsAndSharesTheRest) {
     EXPECT_EQ(cards.top(), 78);
     EXPECT_EQ(cards.height(), panel.height());
 
-    // Cards too tall for the column are cut off at the bottom, never squeezed.
-    for (auto *button : app->quick_buttons)
+    // Every quick command and the card's bottom line are on screen, none squeezed.
+    for (auto *button : app->quick_buttons) {
         EXPECT_EQ(button->height(), button->sizeHint().height());
+        EXPECT_LE(in_root(button, root).bottom(), cards.bottom());
+    }
+    EXPECT_LE(in_root(find("input_note"), root).bottom(), cards.bottom());
 
     // The orb and status line keep their size; the chat log takes the rest of the panel.
     const QRect orb = in_root(app->orb, root);

@@ -1,5 +1,8 @@
 // The shell's handling of typed lines, replies, failures, quick commands and the audit dialog.
-#include <QMessageBox>
+#include <QApplication>
+#include <QDialog>
+#include <QFontInfo>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -230,15 +233,12 @@ TEST_F(WindowTest, TheRequestWorkerReportsTheReplyThenTheProviderKey) {
     EXPECT_EQ(app->ai_badge->text(), "  GOOGLE AI READY  ");
 }
 
-TEST_F(WindowTest, ThePlaceholderGoesOnFocusAndComesBackWhenLeftEmpty) {
-    EXPECT_EQ(app->entry->text(), QString::fromUtf8(PLACEHOLDER));
-    app->entry->setFocus();
+TEST_F(WindowTest, TheEntryHasTheFocusAndShowsThePlaceholderWhileEmpty) {
+    EXPECT_TRUE(app->entry->hasFocus());
     EXPECT_EQ(app->entry->text(), QString());
-    app->chat->setFocus();
-    EXPECT_EQ(app->entry->text(), QString::fromUtf8(PLACEHOLDER));
+    EXPECT_EQ(app->entry->placeholderText(), QString::fromUtf8(PLACEHOLDER));
 
-    app->entry->setFocus();
-    app->entry->setText(QStringLiteral("buka "));
+    QTest::keyClicks(app->entry, QStringLiteral("buka "));
     app->chat->setFocus();
     EXPECT_EQ(app->entry->text(), QStringLiteral("buka "));
 }
@@ -252,25 +252,46 @@ TEST_F(WindowTest, TheAuditDialogListsTheNewestTwentyEntries) {
     const auto text = QString::fromStdString(app->audit_text());
     const auto lines = text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 20);
-    const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d \\| (SAFE|CRITICAL) \\| "
-                                                 "action_(\\d+) \\| (OK|FAIL)$"));
+    // Each column is padded to its widest entry, so the bars line up.
+    const QRegularExpression line(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d \\| (SAFE    |CRITICAL) \\| "
+                       "action_(\\d+) *\\| (OK|FAIL)$"));
     for (int i = 0; i < 20; ++i) {
         const auto match = line.match(lines[i]);
         ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
         const int number = 25 - i;
         EXPECT_EQ(match.captured(2).toInt(), number);
-        EXPECT_EQ(match.captured(1), number % 2 ? "SAFE" : "CRITICAL");
+        EXPECT_EQ(match.captured(1), number % 2 ? "SAFE    " : "CRITICAL");
+        EXPECT_EQ(lines[i].lastIndexOf(QLatin1Char('|')), lines[0].lastIndexOf(QLatin1Char('|')));
         EXPECT_EQ(match.captured(3), number % 3 != 0 ? "OK" : "FAIL");
     }
 
-    // The dialog itself does not hold up the window: the test goes on while it is open.
-    QTest::mouseClick(app->nav_buttons[2], Qt::LeftButton);
-    auto *dialog = app->root->findChild<QMessageBox *>(QStringLiteral("audit_dialog"));
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle(), "ORVA Audit Log");
-    EXPECT_EQ(dialog->text(), text);
-    EXPECT_EQ(dialog->icon(), QMessageBox::Information);
-    dialog->accept();
+    // The dialog itself does not hold up the window: the test goes on while it is open. It
+    // shows the rows in a monospaced font, and closing it by Escape or by its button puts the
+    // focus back in the entry.
+    for (const bool by_escape : {true, false}) {
+        SCOPED_TRACE(by_escape ? "Escape" : "button");
+        QTest::keyClick(app->entry, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *dialog = app->root->findChild<QDialog *>(QStringLiteral("audit_dialog"));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_EQ(dialog->windowTitle(), "ORVA Audit Log");
+        auto *rows = dialog->findChild<QPlainTextEdit *>(QStringLiteral("audit_rows"));
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->toPlainText(), text);
+        EXPECT_TRUE(QFontInfo(rows->font()).fixedPitch());
+        EXPECT_FALSE(app->entry->hasFocus());
+        if (by_escape) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            auto *close = dialog->findChild<QPushButton *>();
+            ASSERT_NE(close, nullptr);
+            QTest::mouseClick(close, Qt::LeftButton);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([this] { return app->entry->hasFocus(); }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(app->root->findChild<QDialog *>(QStringLiteral("audit_dialog")), nullptr);
+    }
 }
 
 TEST_F(WindowTest, ClosingWhileTheCoreIsBusyEndsAtOnce) {

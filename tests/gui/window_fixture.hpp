@@ -24,6 +24,7 @@
 #include "orva/core/engine.hpp"
 #include "orva/ui/app.hpp"
 #include "orva/ui/chat_log.hpp"
+#include "orva/ui/command_entry.hpp"
 
 namespace orva::test {
 
@@ -38,6 +39,8 @@ class ScriptedCore : public ORVACore {
             std::lock_guard lock(mutex_);
             lines_.emplace_back(raw_text);
         }
+        if (real)
+            return ORVACore::handle(raw_text);
         inside = true;
         std::this_thread::sleep_for(delay);
         inside = false;
@@ -65,6 +68,8 @@ class ScriptedCore : public ORVACore {
 
     std::chrono::milliseconds delay{0};
     std::atomic<bool> inside{false};
+    // Lines go to the real engine (routing, confirmation, actions), only recorded here.
+    std::atomic<bool> real{false};
 
   private:
     mutable std::mutex mutex_;
@@ -87,6 +92,10 @@ class WindowTest : public ::testing::Test {
             core = std::make_shared<ScriptedCore>(project, data);
             return core;
         };
+        // The real check may still be asking for a local model when a short test ends, and a
+        // thread left inside the network code races the process's exit.
+        if (!parts.warm_ai)
+            parts.warm_ai = [](Assistant &) { return std::string("none"); };
         if (!parts.ai_provider)
             parts.ai_provider = [](Assistant &) { return std::string("google"); };
         if (!parts.system_status)
@@ -98,6 +107,8 @@ class WindowTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->root));
         app->root->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(app->root));
+        // The rest of start-up follows the first frame.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return app->started; }, 5000));
     }
 
     // Remembers what the window hands to the speech service.

@@ -4,7 +4,7 @@ namespace orva::test {
 
 using Reply = LoopbackHttpServer::Reply;
 
-void FakeService::misbehave(Fault fault, int status) {
+Reply FakeService::fault_reply(Fault fault, int status) const {
     Reply reply;
     switch (fault) {
     case Fault::NeverAnswer:
@@ -34,7 +34,15 @@ void FakeService::misbehave(Fault fault, int status) {
         reply = reply_with_text(text_of_bytes(HUGE_BYTES));
         break;
     }
-    server_.override_all([reply](const LoopbackHttpServer::Request &) { return reply; });
+    return reply;
+}
+
+void FakeService::misbehave(Fault fault, int status) {
+    server_.override_all([reply = fault_reply(fault, status)](const LoopbackHttpServer::Request &) { return reply; });
+}
+
+void FakeService::misbehave_on(const std::string &path, Fault fault, int status) {
+    server_.on(path, [reply = fault_reply(fault, status)](const LoopbackHttpServer::Request &) { return reply; });
 }
 
 std::string text_of_bytes(std::size_t bytes) {

@@ -36,6 +36,8 @@ class FakeService {
 
     // From now on every request meets `fault` (`status` for Fault::Status).
     void misbehave(Fault fault, int status = 500);
+    // Only `path` meets `fault`; the other paths keep answering (until told otherwise).
+    void misbehave_on(const std::string &path, Fault fault, int status = 500);
     // Back to answering normally.
     void behave() { server_.override_all({}); }
 
@@ -47,6 +49,7 @@ class FakeService {
     virtual LoopbackHttpServer::Reply malformed_reply() const = 0;
     // A well-formed reply whose main text is `text`.
     virtual LoopbackHttpServer::Reply reply_with_text(const std::string &text) const = 0;
+    LoopbackHttpServer::Reply fault_reply(Fault fault, int status) const;
 
     LoopbackHttpServer server_;
 };

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -102,6 +104,19 @@ void append_capped(std::string &into, const char *data, std::size_t n, std::size
     into.append(data, std::min(n, cap - into.size()));
 }
 
+// The process groups of children started here and not reaped yet. Reaping and signalling
+// from this list both hold its lock, so a number is never signalled after it was reaped and
+// could have been given to someone else.
+struct LiveGroups {
+    std::mutex lock;
+    std::set<pid_t> leaders;
+};
+
+LiveGroups &live_groups() {
+    static LiveGroups *groups = new LiveGroups; // never destroyed: children may outlive main
+    return *groups;
+}
+
 } // namespace
 
 struct Process::Impl {
@@ -164,6 +179,11 @@ Valued<Process> Process::start(const std::vector<std::string> &argv, Options opt
     close_fd(out_pipe[1]);
     close_fd(err_pipe[1]);
 
+    {
+        auto &groups = live_groups();
+        std::lock_guard registry(groups.lock);
+        groups.leaders.insert(pid);
+    }
     auto impl = std::make_unique<Impl>();
     impl->pid = pid;
     impl->pidfd = open_pidfd(pid);
@@ -198,6 +218,15 @@ Outcome Process::start_detached(const std::vector<std::string> &argv) {
         }
     }).detach();
     return Outcome::success();
+}
+
+std::size_t end_running_children() {
+    auto &groups = live_groups();
+    std::lock_guard registry(groups.lock);
+    for (const pid_t leader : groups.leaders)
+        ::kill(-leader, SIGKILL);
+    // Their owners reap them as usual; the numbers stay listed until then.
+    return groups.leaders.size();
 }
 
 Process::Process(Process &&other) noexcept = default;
@@ -241,14 +270,23 @@ bool Process::Impl::reap(bool block) {
         return true;
     if (pid <= 0)
         return false;
+    if (block) {
+        // Wait without collecting, so the collecting below can happen under the registry's lock.
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+        }
+    }
+    auto &groups = live_groups();
+    std::lock_guard registry(groups.lock);
     int wait_status = 0;
     pid_t r;
     do {
-        r = ::waitpid(pid, &wait_status, block ? 0 : WNOHANG);
+        r = ::waitpid(pid, &wait_status, WNOHANG);
     } while (r < 0 && errno == EINTR);
     if (r == pid || (r < 0 && errno == ECHILD)) {
         reaped = true;
         status = r == pid ? wait_status : 0;
+        groups.leaders.erase(pid);
         close_fd(pidfd);
         return true;
     }

@@ -1,5 +1,7 @@
 #include "orva/platform/win32/jobs.hpp"
 
+#include "orva/platform/process.hpp"
+
 #include <map>
 #include <mutex>
 
@@ -32,4 +34,20 @@ bool terminate_job_of(int pid) {
     return TerminateJobObject(it->second, 1) != 0;
 }
 
+std::size_t terminate_every_job() {
+    const std::lock_guard guard(lock);
+    for (const auto &entry : jobs())
+        TerminateJobObject(entry.second, 1);
+    // Their owners collect them as usual; the entries stay until then.
+    return jobs().size();
+}
+
 } // namespace orva::platform::win32
+
+namespace orva::platform {
+
+std::size_t end_running_children() {
+    return win32::terminate_every_job();
+}
+
+} // namespace orva::platform

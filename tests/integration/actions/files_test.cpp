@@ -54,10 +54,9 @@ TEST_F(FilesTest, CreateFolderMakesParentsAndNeverReplaces) {
     expect_result(actions.create_folder("/"), false, "ORVA menyekat perubahan pada akar pemacu.");
     expect_result(actions.create_folder("/proc/orva-baru"), false,
                   "ORVA menyekat perubahan dalam folder sistem Windows.");
-    // A parent that is a file: the system's reason, nothing made.
-    const auto result = actions.create_folder(home("fail/bawah"));
-    EXPECT_FALSE(result.success);
-    EXPECT_TRUE(result.message.starts_with("Tidak dapat mencipta folder: ")) << result.message;
+    // A parent that is a file: the system's reason in Malay words, nothing made.
+    expect_result(actions.create_folder(home("fail/bawah")), false,
+                  "Tidak dapat mencipta folder: bukan folder: " + home("fail").string());
 }
 
 TEST_F(FilesTest, CreateFileIsExclusiveAndMakesNoParents) {

@@ -66,6 +66,80 @@ TEST(Cli, DataRootSettingsAreReadAndTheFolderIsCreated) {
     EXPECT_TRUE(std::filesystem::exists(dir / "deep" / "er" / "data" / "database" / "orva.db"));
 }
 
+// Bytes that are not UTF-8 are never guessed at: such a line is refused as a whole, stored
+// nowhere and acted on not at all, while the lines around it go through as always.
+TEST(Cli, ALineThatIsNotUtf8IsRefusedAndChangesNothing) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "project" / "config");
+    std::filesystem::create_directories(dir / "work");
+    const std::string refusal = "Baris ini bukan teks UTF-8 yang sah; tiada tindakan diambil.";
+    const std::vector<std::string> lines{"hello",
+                                         "buat folder Uji\xff(X",
+                                         "buat folder Uji\xc3(X",
+                                         "buat folder Uji\xed\xa0\x80X",
+                                         "buat folder \xc0\xafUji",
+                                         "keluar"};
+    const auto written = orva::test::run_cli_output({dir / "project", dir / "data", {}}, lines, {}, dir / "work");
+    ASSERT_EQ(written.size(), lines.size());
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto object = nlohmann::ordered_json::parse(written[i]);
+        // Like every --json object, it ends with the AI that serves.
+        ASSERT_EQ(object.size(), 2u) << written[i];
+        EXPECT_EQ(object.begin().key(), "error");
+        EXPECT_EQ(object["error"], refusal);
+        EXPECT_TRUE(object.contains("ai"));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "work"));
+    // --json has no words that end it: "keluar" is a line for the engine like any other, and it
+    // keeps no history of lines.
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "cli_history"));
+    const auto db = dir / "data" / "database" / "orva.db";
+    EXPECT_EQ(sqlite3_query(db, "SELECT content FROM messages WHERE role = 'user' ORDER BY id"), "hello\nkeluar\n");
+    EXPECT_EQ(sqlite3_query(db, "SELECT count(*) FROM audit_log"), "0\n");
+}
+
+// What goes wrong before the first line is said in Malay and names what failed.
+TEST(Cli, AStartThatFailsSaysWhatFailedInMalay) {
+    TempDir dir;
+    orva::test::write_file(dir / "not-a-folder", "x");
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string error;
+    };
+    const auto store = dir / "not-a-folder" / "database" / "orva.db";
+    const Case cases[] = {
+        {{"--data-root", (dir / "not-a-folder").string()},
+         1,
+         "orva-cli: ORVA tidak dapat dimulakan: Pangkalan data tidak dapat dibuka: " + store.string() + "\n"},
+        {{"--warna"}, 2, "orva-cli: pilihan tidak dikenali: --warna\n"},
+        {{"--data-root"}, 2, "orva-cli: --data-root memerlukan nama folder\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::vector<std::string> argv{ORVA_CLI_PATH, "--json", "--project-root", (dir / "project").string()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto result = orva::platform::run(argv, std::chrono::seconds(30));
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        EXPECT_TRUE(result.err.starts_with(c.error)) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// A store that opens but takes no row: the line's answer is the store's own Malay sentence.
+TEST(Cli, AStoreThatCannotBeWrittenIsTheLinesErrorInMalay) {
+    TempDir dir;
+    const auto db = dir / "data" / "database" / "orva.db";
+    std::filesystem::create_directories(db.parent_path());
+    sqlite3_query(db, "CREATE TABLE messages (id INTEGER PRIMARY KEY AUTOINCREMENT, created_at TEXT NOT NULL, "
+                      "role TEXT NOT NULL, content TEXT NOT NULL CHECK (content = ''))");
+    const auto written = orva::test::run_cli_output({dir / "project", dir / "data", {}}, {"hello"});
+    ASSERT_EQ(written.size(), 1u);
+    const auto object = nlohmann::json::parse(written[0]);
+    EXPECT_EQ(object.value("error", ""), "Ralat terkawal: Pangkalan data tidak dapat ditulis: " + db.string());
+}
+
 // A user who cannot look into the checkout the program was built in still gets a working
 // program: it falls back to the installed layout. Run as nobody, from a copy of the program,
 // with the checkout hidden behind a root-only folder in a private mount namespace.

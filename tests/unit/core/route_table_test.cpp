@@ -37,6 +37,11 @@ TEST(RouteTable, EachRowTakesItsCommands) {
         {"PS> Get-Process", Route::PowerShell, "Get-Process"},
         {"jalankan arahan powershell: Get-Date ", Route::PowerShell, "Get-Date"},
         {"Run CMD - dir /b", Route::Cmd, "dir /b"},
+        // Shell text pasted over several lines is taken whole; every other row sees its first line.
+        {"jalankan cmd: echo satu\necho dua\r\necho tiga\n", Route::Cmd, "echo satu\necho dua\r\necho tiga"},
+        {"PowerShell:\n  Get-Date\n  Get-Process ", Route::PowerShell, "Get-Date\n  Get-Process"},
+        {"tutup Chrome\nNotepad", Route::CloseApp, "Chrome"},
+        {"buat folder Projek\nBaru", Route::CreateFolder, "Projek"},
         {"buka YouTube di Chrome", Route::OpenInBrowser, "YouTube", "Chrome"},
         {"Open gmail with Microsoft Edge", Route::OpenInBrowser, "gmail", "Microsoft Edge"},
         {"mainkan lagu Bunga Raya di YouTube", Route::PlayVideo, "Bunga Raya"},

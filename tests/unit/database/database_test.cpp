@@ -5,11 +5,13 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 #include <thread>
 
 #include "orva/database/database.hpp"
+#include "orva/net/runtime_error.hpp"
 #include "tests/support/manual_clock.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -155,9 +157,58 @@ TEST_F(Store, AnInsertWaitsForAnotherConnectionsLockWithinTheBusyTimeout) {
     EXPECT_EQ(db.recent_messages().size(), 1u);
 }
 
-TEST_F(Store, AFileThatIsNotADatabaseIsAnErrorForTheCaller) {
-    orva::test::write_file(file, "ini bukan pangkalan data, cuma teks biasa yang cukup panjang untuk dibaca");
-    EXPECT_THROW(ORVADatabase db(file), std::exception);
+// The message a failing store gives, or "" when the call went through.
+template <class Call> std::string failure_of(Call &&call) {
+    try {
+        call();
+    } catch (const orva::RuntimeError &error) {
+        return error.what();
+    }
+    return "";
+}
+
+// Whatever breaks, the caller gets one Malay sentence naming the file, never SQLite's or the
+// file system's English.
+TEST_F(Store, AStoreThatCannotBeOpenedSaysSoInMalayNamingTheFile) {
+    const std::string message = "Pangkalan data tidak dapat dibuka: " + file.string();
+    struct Case {
+        const char *name;
+        std::function<void(const std::filesystem::path &)> spoil;
+    };
+    const Case cases[] = {
+        {"text where the database should be",
+         [](const auto &f) { orva::test::write_file(f, std::string(200, 'x') + " ini bukan pangkalan data"); }},
+        {"a folder where the database should be", [](const auto &f) { std::filesystem::create_directories(f); }},
+        {"a file where its folder should be",
+         [](const auto &f) { orva::test::write_file(f.parent_path(), "bukan folder"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "a");
+        c.spoil(file);
+        EXPECT_EQ(failure_of([&] { ORVADatabase db(file); }), message);
+    }
+}
+
+TEST_F(Store, AFailureAfterOpeningSaysWhetherWritingOrReadingFailed) {
+    ORVADatabase db(file);
+    db.add_message("user", "A");
+    const auto name = file.string();
+    {
+        SQLite::Database raw(name, SQLite::OPEN_READWRITE);
+        raw.exec("DROP TABLE messages; DROP TABLE audit_log");
+    }
+    EXPECT_EQ(failure_of([&] { db.add_message("user", "B"); }), "Pangkalan data tidak dapat ditulis: " + name);
+    EXPECT_EQ(failure_of([&] { db.add_audit("open_app", "safe", true, std::string_view("ok")); }),
+              "Pangkalan data tidak dapat ditulis: " + name);
+    EXPECT_EQ(failure_of([&] { db.recent_messages(); }), "Pangkalan data tidak dapat dibaca: " + name);
+    EXPECT_EQ(failure_of([&] { db.recent_audit(); }), "Pangkalan data tidak dapat dibaca: " + name);
+
+    // The file replaced behind the store's back is a store that no longer opens.
+    std::filesystem::remove(file);
+    orva::test::write_file(file, std::string(200, 'x'));
+    EXPECT_EQ(failure_of([&] { db.add_message("user", "C"); }), "Pangkalan data tidak dapat dibuka: " + name);
+    EXPECT_EQ(failure_of([&] { db.recent_audit(); }), "Pangkalan data tidak dapat dibuka: " + name);
 }
 
 } // namespace

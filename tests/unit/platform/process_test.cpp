@@ -12,7 +12,9 @@
 #include "orva/platform/process.hpp"
 
 using namespace std::chrono_literals;
+using orva::platform::end_running_children;
 using orva::platform::Process;
+using orva::platform::ProcessOutput;
 using orva::platform::run;
 
 namespace {
@@ -123,6 +125,32 @@ TEST(Process, TerminateAndKillReachARunningChild) {
         EXPECT_EQ(out.exit_code, 128 + signal);
         EXPECT_FALSE(p->running());
     }
+}
+
+TEST(Process, EndingTheRunningChildrenFreesAWaiterAndSparesTheReaped) {
+    auto done = Process::start({"true"});
+    ASSERT_TRUE(done.value.has_value());
+    EXPECT_EQ(done->wait(10s).exit_code, 0);
+
+    // A shell that started a grandchild, waited on by another thread as a command would be.
+    auto shell = Process::start_shell({"sleep 30 & echo $!; wait"});
+    ASSERT_TRUE(shell.value.has_value());
+    ProcessOutput out;
+    std::thread waiter([&] { out = shell->wait(60s); });
+    while (!pid_alive(shell->pid()))
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(200ms); // let the shell start its grandchild
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_GE(end_running_children(), 1u);
+    waiter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_EQ(out.exit_code, 128 + SIGKILL);
+    const int grandchild = std::atoi(out.out.c_str());
+    ASSERT_GT(grandchild, 0);
+    for (int i = 0; i < 100 && pid_alive(grandchild); ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(pid_alive(grandchild));
+    EXPECT_EQ(end_running_children(), 0u);
 }
 
 TEST(Process, DestroyingARunningProcessKillsIt) {
