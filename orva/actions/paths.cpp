@@ -28,7 +28,7 @@ std::string expand_home(std::string_view text) {
     if (!text.starts_with('~'))
         return std::string(text);
     const auto home = platform::home_dir();
-    const auto slash = text.find('/');
+    const auto slash = text.find_first_of(platform::path_separators());
     const auto head = text.substr(1, slash == std::string_view::npos ? std::string_view::npos : slash - 1);
     const auto rest = slash == std::string_view::npos ? std::string_view() : text.substr(slash);
     const fs::path base = head.empty() ? home : home.parent_path() / text::to_path(head);
@@ -83,12 +83,21 @@ std::string expand_variables(std::string_view text) {
     return out;
 }
 
+bool same_path(const fs::path &a, const fs::path &b) {
+    return is_same_or_below(a, b) && is_same_or_below(b, a);
+}
+
+// A drive root (C:\), a share root, or "/".
+bool is_anchor(const fs::path &canonical) {
+    return same_path(canonical, platform::path_anchor(canonical));
+}
+
 std::vector<fs::path> make_protected_roots() {
     std::vector<fs::path> roots;
     for (const auto &folder : platform::system_folders()) {
         auto canonical = platform::canonical_form(folder);
         // Merged-/usr systems make /bin and /usr/bin one folder: keep one entry.
-        if (std::find(roots.begin(), roots.end(), canonical) == roots.end())
+        if (std::none_of(roots.begin(), roots.end(), [&](const fs::path &root) { return same_path(root, canonical); }))
             roots.push_back(std::move(canonical));
     }
     return roots;
@@ -108,7 +117,7 @@ bool is_same_or_below(const fs::path &path, const fs::path &base) {
     for (auto b = base.begin(); b != base.end(); ++b, ++p) {
         if (b->empty())
             continue; // a trailing separator on the base
-        if (p == path.end() || *p != *b)
+        if (p == path.end() || !platform::same_name(*p, *b))
             return false;
     }
     return true;
@@ -156,7 +165,7 @@ Verdict WindowsActions::validate_mutation(const fs::path &path, bool require_exi
     if (require_exists && !platform::exists(path))
         return {false, "Lokasi tidak ditemui: " + path_text(path)};
     const auto canonical = platform::canonical_form(path);
-    if (canonical == canonical.root_path())
+    if (is_anchor(canonical))
         return {false, "ORVA menyekat perubahan pada akar pemacu."};
     if (is_protected(canonical))
         return {false, "ORVA menyekat perubahan dalam folder sistem Windows."};
@@ -167,7 +176,7 @@ Verdict WindowsActions::validate_deletion(const fs::path &path) const {
     if (!platform::exists(path))
         return {false, "Fail atau folder tidak ditemui: " + path_text(path)};
     const auto canonical = platform::canonical_form(path);
-    if (canonical == canonical.root_path())
+    if (is_anchor(canonical))
         return {false, "ORVA tidak akan memadam akar pemacu."};
     if (is_protected(canonical))
         return {false, "ORVA menyekat pemadaman dalam folder sistem Windows."};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace orva::platform {
@@ -45,5 +46,14 @@ bool touches_root_entry(const std::filesystem::path &canonical);
 // The absolute form with "." and ".." removed and links followed for the part that exists; a
 // tail that does not exist stays as written. No trailing separator except on the root.
 std::filesystem::path canonical_form(const std::filesystem::path &path);
+
+// Whether two paths or components name the same entry: byte for byte on Linux; on Windows
+// regardless of letter case, with "/" and "\" the same separator.
+bool same_name(const std::filesystem::path &a, const std::filesystem::path &b);
+// The anchor of an absolute path: "/" on Linux; on Windows its drive root (C:\) or share root
+// (\\server\share\).
+std::filesystem::path path_anchor(const std::filesystem::path &path);
+// The characters that end a path component: "/" on Linux, "\" and "/" on Windows.
+std::string_view path_separators();
 
 } // namespace orva::platform

@@ -29,6 +29,8 @@ struct ProcessOptions {
     bool capture = true;
     // Bytes kept per stream; the rest is drained and dropped.
     std::size_t max_capture_bytes = std::numeric_limits<std::size_t>::max();
+    // Standard input reads this file; empty: standard input is closed.
+    std::filesystem::path input = {};
 };
 
 // Text for the system's command shell, kept as the user typed it. Each platform renders it for

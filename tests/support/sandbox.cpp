@@ -1,40 +1,34 @@
 #include "tests/support/sandbox.hpp"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#include "orva/platform/environment.hpp"
+#include "orva/platform/folders.hpp"
+#include "tests/support/stand_in_file.hpp"
 
 namespace fs = std::filesystem;
 
 namespace orva::test {
-namespace {
-
-std::string shell_quote(const std::string &text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-} // namespace
-
-Sandbox::Sandbox() : dir_("orva-sandbox"), root_(fs::canonical(dir_.path())) {
+Sandbox::Sandbox() : dir_("orva-sandbox"), root_(platform::canonical_form(dir_.path())) {
     for (const char *folder : {"home/Desktop", "home/Downloads", "home/Documents", "home/Pictures", "home/Music",
                                "home/Videos", "xdg-config", "xdg-data", "xdg-cache", "xdg-runtime", "bin"})
         fs::create_directories(root() / folder);
     fs::permissions(root() / "xdg-runtime", fs::perms::owner_all);
 
-    const char *path = std::getenv("PATH");
+    const auto path = platform::get_env("PATH");
+    // The Linux names and the Windows names: each platform reads its own.
     environment_ = {{"HOME", home().string()},
+                    {"USERPROFILE", home().string()},
+                    {"LOCALAPPDATA", data_home().string()},
                     {"XDG_CONFIG_HOME", (root() / "xdg-config").string()},
                     {"XDG_DATA_HOME", data_home().string()},
                     {"XDG_CACHE_HOME", (root() / "xdg-cache").string()},
                     {"XDG_RUNTIME_DIR", (root() / "xdg-runtime").string()},
-                    {"PATH", bin().string() + ":" + (path ? path : "/usr/bin:/bin")}};
+                    {"PATH", bin().string() + platform::path_list_separator() + path.value_or("/usr/bin:/bin")}};
     for (const auto &[name, value] : environment_) {
-        const char *old = std::getenv(name.c_str());
-        saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        ::setenv(name.c_str(), value.c_str(), 1);
+        saved_[name] = platform::get_env(name);
+        platform::set_env(name, value);
     }
     std::error_code ec;
     saved_cwd_ = fs::current_path(ec);
@@ -45,24 +39,13 @@ Sandbox::~Sandbox() {
     std::error_code ec;
     fs::current_path(saved_cwd_.empty() ? fs::temp_directory_path() : saved_cwd_, ec);
     for (const auto &[name, value] : saved_)
-        value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        platform::set_env(name, value);
 }
 
 void Sandbox::add_recorder(const std::string &program, int exit_code, const std::string &output) {
     const auto log = root() / "recorded" / program;
     fs::create_directories(log.parent_path());
-    const auto script = bin() / program;
-    {
-        std::ofstream out(script);
-        // The count first, then each argument; all NUL-terminated, so any text survives.
-        out << "#!/bin/sh\n"
-            << "{ printf '%s\\0' \"$#\"; [ $# -gt 0 ] && printf '%s\\0' \"$@\"; } >> " << shell_quote(log.string())
-            << "\n";
-        if (!output.empty())
-            out << "printf '%s' " << shell_quote(output) << "\n";
-        out << "exit " << exit_code << "\n";
-    }
-    fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    write_recorder(bin() / program, log, exit_code, output);
 }
 
 std::vector<std::vector<std::string>> Sandbox::recorded(const std::string &program) const {

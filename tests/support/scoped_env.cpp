@@ -1,6 +1,6 @@
 #include "tests/support/scoped_env.hpp"
 
-#include <cstdlib>
+#include "orva/platform/environment.hpp"
 
 namespace orva::test {
 
@@ -11,15 +11,13 @@ ScopedEnv::ScopedEnv(std::initializer_list<std::pair<const std::string, std::opt
 
 ScopedEnv::~ScopedEnv() {
     for (const auto &[name, value] : saved_)
-        value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        platform::set_env(name, value);
 }
 
 void ScopedEnv::set(const std::string &name, const std::optional<std::string> &value) {
-    if (!saved_.contains(name)) {
-        const char *old = std::getenv(name.c_str());
-        saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    if (!saved_.contains(name))
+        saved_[name] = platform::get_env(name);
+    platform::set_env(name, value);
 }
 
 } // namespace orva::test

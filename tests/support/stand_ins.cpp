@@ -2,23 +2,19 @@
 
 #include <algorithm>
 
-#include <cstdlib>
-#include <fstream>
 #include <thread>
+
+#include "orva/platform/environment.hpp"
+#include "tests/support/stand_in_file.hpp"
 
 namespace orva::test {
 
 void only_stand_ins_on_path(const Sandbox &sandbox) {
-    ::setenv("PATH", sandbox.bin().c_str(), 1);
+    platform::set_env("PATH", sandbox.bin().string());
 }
 
 void add_script(const Sandbox &sandbox, const std::string &program, const std::string &body) {
-    const auto script = sandbox.bin() / program;
-    {
-        std::ofstream out(script);
-        out << "#!/bin/sh\n" << body << "\n";
-    }
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    write_script(sandbox.bin() / program, body);
 }
 
 std::vector<std::vector<std::string>> wait_recorded(const Sandbox &sandbox, const std::string &program,

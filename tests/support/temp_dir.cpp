@@ -1,20 +1,32 @@
 #include "tests/support/temp_dir.hpp"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "orva/platform/folders.hpp"
+
 namespace orva::test {
 
 TempDir::TempDir(const std::string &prefix) {
-    auto pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
-        throw std::runtime_error("mkdtemp failed for " + pattern);
-    path_ = buffer.data();
+    static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof LETTERS - 2);
+    const auto base = platform::temp_dir();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix + "-";
+        for (int i = 0; i < 10; ++i)
+            name += LETTERS[pick(random)];
+        // create_directory says false when the name is taken: try another.
+        if (std::filesystem::create_directory(base / name)) {
+            path_ = base / name;
+            return;
+        }
+    }
+    throw std::runtime_error("no fresh temporary folder under " + base.string());
 }
 
 TempDir::~TempDir() {

@@ -39,6 +39,21 @@ std::filesystem::path home_dir() {
     return "/";
 }
 
+void set_env(const std::string &name, const std::optional<std::string> &value) {
+    if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name.c_str());
+}
+
+char path_list_separator() {
+    return ':';
+}
+
+std::vector<std::string> program_arguments(int argc, char **argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 std::filesystem::path local_app_data_dir() {
     if (auto xdg = get_env("XDG_DATA_HOME"); xdg && !xdg->empty() && std::filesystem::path(*xdg).is_absolute())
         return *xdg;

@@ -196,4 +196,16 @@ fs::path canonical_form(const fs::path &path) {
     return without_trailing_separator(absolute.lexically_normal());
 }
 
+bool same_name(const fs::path &a, const fs::path &b) {
+    return a.native() == b.native();
+}
+
+fs::path path_anchor(const fs::path &path) {
+    return path.root_path();
+}
+
+std::string_view path_separators() {
+    return "/";
+}
+
 } // namespace orva::platform

@@ -77,7 +77,10 @@ class SpawnSetup {
         posix_spawnattr_setflags(&attr_,
                                  static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extra_flags));
     }
-    void open_null(int fd, int mode) { posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", mode, 0); }
+    void open_null(int fd, int mode) { open_file(fd, "/dev/null", mode); }
+    void open_file(int fd, const char *path, int mode) {
+        posix_spawn_file_actions_addopen(&actions_, fd, path, mode, 0);
+    }
     void dup_to(int from, int to) { posix_spawn_file_actions_adddup2(&actions_, from, to); }
 
     // 0 on success, else the error number.
@@ -151,7 +154,10 @@ Valued<Process> Process::start(const std::vector<std::string> &argv, Options opt
     };
     SpawnSetup setup;
     setup.reset_signals(POSIX_SPAWN_SETPGROUP, 0);
-    setup.open_null(STDIN_FILENO, O_RDONLY);
+    if (options.input.empty())
+        setup.open_null(STDIN_FILENO, O_RDONLY);
+    else
+        setup.open_file(STDIN_FILENO, options.input.c_str(), O_RDONLY);
     if (options.capture) {
         if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
             const int err = errno;

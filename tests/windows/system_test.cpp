@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <regex>
+
+#include "orva/actions/windows_actions.hpp"
+#include "orva/platform/environment.hpp"
+#include "orva/platform/folders.hpp"
+#include "orva/platform/system_info.hpp"
+#include "tests/support/sandbox.hpp"
+
+namespace {
+
+TEST(WindowsSystem, StatusComesFromTheWin32Calls) {
+    orva::WindowsActions actions;
+    const auto status = actions.system_status();
+    ASSERT_TRUE(status.success) << status.message;
+    EXPECT_TRUE(std::regex_match(
+        status.message, std::regex(R"(Status sistem: RAM digunakan \d{1,3}%\. Storan bebas \d+\.\d GB daripada )"
+                                   R"(\d+\.\d GB\. Sistem Windows \d+\.\d+\.\d+, [1-9]\d* logical CPU\.)")))
+        << status.message;
+    const int load = orva::platform::memory_load_percent();
+    EXPECT_GT(load, 0);
+    EXPECT_LE(load, 100);
+    const auto space = orva::platform::disk_space("C:\\Tiada\\Folder");
+    EXPECT_GT(space.total_bytes, 0u);
+    EXPECT_LE(space.free_bytes, space.total_bytes);
+    const auto drives = orva::platform::drive_roots();
+    EXPECT_NE(std::find(drives.begin(), drives.end(), std::filesystem::path("C:\\")), drives.end());
+}
+
+// Wine does not lock sessions: what the user reads is the system's own reason.
+TEST(WindowsSystem, LockFailureCarriesTheSystemsReason) {
+    if (!orva::platform::get_env("ORVA_UNDER_WINE"))
+        GTEST_SKIP() << "locks the real session outside Wine";
+    orva::WindowsActions actions;
+    const auto result = actions.lock_pc();
+    EXPECT_FALSE(result.success);
+    const std::string lead = "Komputer tidak dapat dikunci: ";
+    EXPECT_TRUE(result.message.starts_with(lead)) << result.message;
+    EXPECT_GT(result.message.size(), lead.size() + 3) << result.message;
+}
+
+TEST(WindowsSystem, ShutdownRunsShutdownExeWithSeconds) {
+    orva::test::Sandbox sandbox;
+    sandbox.add_recorder("shutdown.exe");
+    orva::WindowsActions actions;
+    EXPECT_TRUE(actions.shutdown(5).success);
+    EXPECT_TRUE(actions.restart(0).success);
+    EXPECT_TRUE(actions.cancel_shutdown().success);
+    EXPECT_EQ(sandbox.recorded("shutdown.exe"),
+              (std::vector<std::vector<std::string>>{{"/s", "/t", "300"}, {"/r", "/t", "0"}, {"/a"}}));
+}
+
+} // namespace
