@@ -21,9 +21,19 @@ class ManualClock final : public platform::Clock {
     std::chrono::system_clock::time_point wall_now() const override { return wall_; }
     std::chrono::steady_clock::time_point steady_now() const override { return steady_; }
     std::tm local_time(std::chrono::system_clock::time_point at) const override {
-        const std::time_t t = std::chrono::system_clock::to_time_t(at);
+        // UTC, whatever the machine's zone, so a test reads the same date everywhere.
+        const auto day = std::chrono::floor<std::chrono::days>(at);
+        const std::chrono::year_month_day date{day};
+        const std::chrono::hh_mm_ss time{std::chrono::floor<std::chrono::seconds>(at - day)};
         std::tm out{};
-        gmtime_r(&t, &out);
+        out.tm_year = static_cast<int>(date.year()) - 1900;
+        out.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+        out.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+        out.tm_hour = static_cast<int>(time.hours().count());
+        out.tm_min = static_cast<int>(time.minutes().count());
+        out.tm_sec = static_cast<int>(time.seconds().count());
+        out.tm_wday = static_cast<int>(std::chrono::weekday{day}.c_encoding());
+        out.tm_yday = static_cast<int>((day - std::chrono::sys_days{date.year() / 1 / 1}).count());
         return out;
     }
 
