@@ -19,6 +19,7 @@
 #include "orva/core/roots.hpp"
 #include "orva/core/service_addresses.hpp"
 #include "orva/core/speech_output.hpp"
+#include "orva/platform/console.hpp"
 #include "orva/platform/environment.hpp"
 #include "orva/text/ascii.hpp"
 #include "orva/text/path.hpp"
@@ -82,10 +83,10 @@ void usage(std::ostream &out) {
     }
 }
 
-std::optional<Options> parse(int argc, char **argv) {
+std::optional<Options> parse(const std::vector<std::string> &args) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i] == std::string("-h") ? "--help" : argv[i];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string arg = args[i] == "-h" ? "--help" : args[i];
         const auto &rows = option_table();
         const auto row = std::find_if(rows.begin(), rows.end(), [&](const OptionRow &r) { return arg == r.name; });
         if (row == rows.end()) {
@@ -95,11 +96,11 @@ std::optional<Options> parse(int argc, char **argv) {
         }
         std::string value;
         if (row->takes_value) {
-            if (i + 1 >= argc) {
+            if (i + 1 >= args.size()) {
                 std::cerr << "orva-cli: " << arg << " memerlukan nama folder\n";
                 return std::nullopt;
             }
-            value = argv[++i];
+            value = args[++i];
         }
         row->apply(options, value);
     }
@@ -126,7 +127,8 @@ std::string json_line(std::optional<std::pair<const char *, std::string>> field,
 } // namespace
 
 int main(int argc, char **argv) {
-    auto options = parse(argc, argv);
+    orva::platform::use_utf8_console();
+    auto options = parse(orva::platform::program_arguments(argc, argv));
     if (!options)
         return 2;
 

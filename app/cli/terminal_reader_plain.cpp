@@ -3,24 +3,29 @@
 #include <iostream>
 
 #include "app/cli/line_reader.hpp"
+#include "orva/platform/console.hpp"
+#include "orva/text/utf8.hpp"
 
 namespace orva::cli {
 namespace {
 
 class PlainTerminalReader : public LineReader {
   public:
-    explicit PlainTerminalReader(std::string prompt) : prompt_(std::move(prompt)), lines_(stream_reader(std::cin)) {}
+    explicit PlainTerminalReader(std::string prompt) : prompt_(std::move(prompt)) {}
 
     std::optional<InputLine> read_line() override {
         std::cout << prompt_ << std::flush;
-        return lines_->read_line();
+        auto line = platform::read_console_line();
+        if (!line)
+            return std::nullopt;
+        const bool valid = text::is_valid_utf8(*line);
+        return InputLine{std::move(*line), valid};
     }
 
     void remember(const std::string &) override {}
 
   private:
     std::string prompt_;
-    std::unique_ptr<LineReader> lines_;
 };
 
 } // namespace

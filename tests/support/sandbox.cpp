@@ -37,9 +37,22 @@ Sandbox::Sandbox() : dir_("orva-sandbox"), root_(platform::canonical_form(dir_.p
 
 Sandbox::~Sandbox() {
     std::error_code ec;
+    // The shared bin is the run's own; emptying it keeps the next test from finding this one's
+    // items (its tests hold the recycle_bin lock, so no other test is using it).
+    if (platform::get_env("ORVA_TEST_TRASH")) {
+        for (const auto &folder : {trash_files(), trash_info()})
+            for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+                fs::remove_all(it->path(), ec);
+    }
     fs::current_path(saved_cwd_.empty() ? fs::temp_directory_path() : saved_cwd_, ec);
     for (const auto &[name, value] : saved_)
         platform::set_env(name, value);
+}
+
+fs::path Sandbox::trash() const {
+    if (const auto shared = platform::get_env("ORVA_TEST_TRASH"); shared && !shared->empty())
+        return *shared;
+    return data_home() / "Trash";
 }
 
 void Sandbox::add_recorder(const std::string &program, int exit_code, const std::string &output) {

@@ -30,8 +30,11 @@ class Sandbox {
     std::filesystem::path documents() const { return home() / "Documents"; }
     std::filesystem::path pictures() const { return home() / "Pictures"; }
     std::filesystem::path data_home() const { return root() / "xdg-data"; }
-    std::filesystem::path trash_files() const { return data_home() / "Trash" / "files"; }
-    std::filesystem::path trash_info() const { return data_home() / "Trash" / "info"; }
+    // Where recycled items land: the freedesktop trash in data_home, or, where the test run names
+    // one in ORVA_TEST_TRASH (Wine's Recycle Bin, which a process cannot move), that one.
+    std::filesystem::path trash() const;
+    std::filesystem::path trash_files() const { return trash() / "files"; }
+    std::filesystem::path trash_info() const { return trash() / "info"; }
     std::filesystem::path bin() const { return root() / "bin"; }
 
     // Puts a stand-in for `program` into bin that records each argument vector it is started

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "orva/actions/windows_actions.hpp"
-#include "orva/platform/environment.hpp"
 #include "orva/platform/files.hpp"
 #include "tests/support/sandbox.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -22,14 +21,10 @@ TEST(WindowsFiles, RecycleMovesTheItemToTheBinAndDeletesNothing) {
     ASSERT_TRUE(result.success) << result.message;
     EXPECT_EQ(result.message, "nota lama.txt telah dipindahkan ke Recycle Bin.");
     EXPECT_FALSE(fs::exists(file));
-    if (const auto trash = orva::platform::get_env("ORVA_TEST_TRASH")) {
-        const auto kept = fs::path(*trash) / "files" / "nota lama.txt";
-        EXPECT_TRUE(fs::exists(kept)) << kept.string();
-        EXPECT_EQ(orva::test::read_file(kept), "isi");
-        std::error_code ec;
-        fs::remove(kept, ec);
-        fs::remove(fs::path(*trash) / "info" / "nota lama.txt.trashinfo", ec);
-    }
+    const auto kept = sandbox.trash_files() / "nota lama.txt";
+    EXPECT_TRUE(fs::exists(kept)) << kept.string();
+    EXPECT_EQ(orva::test::read_file(kept), "isi");
+    EXPECT_TRUE(fs::exists(sandbox.trash_info() / "nota lama.txt.trashinfo"));
 
     const auto missing = actions.recycle(sandbox.desktop() / "tiada.txt");
     EXPECT_FALSE(missing.success);

@@ -21,7 +21,9 @@ class CommandsTest : public ::testing::Test {
         core = std::make_unique<ORVACore>(box.root() / "project", box.root() / "data");
     }
 
-    std::filesystem::path home(const std::filesystem::path &rest) const { return box.home() / rest; }
+    // `rest` is written with '/', as the tests spell it; the path uses the system's separator, as
+    // the replies do.
+    std::filesystem::path home(const std::filesystem::path &rest) const { return (box.home() / rest).make_preferred(); }
     // Audit rows, oldest first.
     std::vector<AuditRow> audit() const {
         auto rows = core->db.recent_audit(100000);

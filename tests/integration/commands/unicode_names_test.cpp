@@ -16,7 +16,7 @@ TEST_P(UnicodeNamesTest, EveryFileCommandKeepsTheName) {
     const std::string name = GetParam();
     const std::string folder = "Folder " + name;
     const std::string file = name + ".txt";
-    const auto at = [&](const std::string &rest) { return box.home() / to_path(rest); };
+    const auto at = [&](const std::string &rest) { return (box.home() / to_path(rest)).make_preferred(); };
 
     EXPECT_EQ(core->handle("buat folder " + folder), "Folder telah dicipta: " + utf8(at(folder)));
     EXPECT_EQ(core->handle("buat fail " + file), "Fail kosong telah dicipta: " + utf8(at(file)));
