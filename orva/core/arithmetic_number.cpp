@@ -76,6 +76,14 @@ std::optional<Number> float_power(double base, double exponent) {
         return std::nullopt;
     if (base < 0.0 && std::trunc(exponent) != exponent)
         return std::nullopt;
+    // A whole base to a whole power is worked out exactly and rounded once: some C libraries'
+    // pow is a unit in the last place off (10.0^100 on Windows), which the exact digits of a
+    // whole answer would show.
+    if (std::trunc(base) == base && std::fabs(base) >= 2.0 && std::trunc(exponent) == exponent && exponent > 0.0 &&
+        exponent * std::log10(std::fabs(base)) <= std::log10(WORKING_BOUND) + 1.0) {
+        const auto power = static_cast<unsigned>(exponent);
+        return bounded(to_double(Integer(boost::multiprecision::pow(whole_double_to_integer(base), power))));
+    }
     const double result = std::pow(base, exponent);
     if (!std::isfinite(result))
         return std::nullopt;

@@ -1,4 +1,5 @@
 // The file and shell rows end to end through handle: replies, pending actions and audit rows.
+#include "orva/platform/process.hpp"
 #include "tests/integration/commands/commands_fixture.hpp"
 
 namespace fs = std::filesystem;
@@ -124,13 +125,14 @@ TEST_F(FileCommandsTest, ShellTextAsksWithAPreviewAndRunsAfterYes) {
               confirmation("Jalankan arahan CMD ini?\n\nCMD:\nexit 4"));
     EXPECT_EQ(core->handle("ok"), "Arahan CMD gagal (kod 4).\nArahan selesai tanpa output.");
 
-    box.add_recorder("pwsh", 0, "Name\n----\nsystemd");
+    const auto powershell = orva::platform::powershell_program();
+    box.add_recorder(powershell, 0, "Name\n----\nsystemd");
     const auto ask_ps = confirmation("Jalankan arahan PowerShell ini?\n\nPowerShell:\nGet-Process");
     EXPECT_EQ(core->handle("PS> Get-Process"), ask_ps);
     EXPECT_EQ(core->handle("batal"), "Baik, tindakan dibatalkan. Tiada perubahan dibuat.");
     EXPECT_EQ(core->handle("PowerShell: Get-Process"), ask_ps);
     EXPECT_EQ(core->handle("teruskan"), "Arahan PowerShell berjaya.\nName\n----\nsystemd");
-    EXPECT_TRUE(box.recorded("pwsh").size() == 1);
+    EXPECT_TRUE(box.recorded(powershell).size() == 1);
 
     const std::vector<Audit> expected{
         {"run_cmd", "critical", true, "Arahan CMD berjaya.\nhai"},
