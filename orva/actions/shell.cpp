@@ -24,6 +24,16 @@ platform::Valued<platform::Process> start(const platform::ShellCommand &command,
     return platform::Process::start_shell(command, options);
 }
 
+// Windows programs end their lines with CR LF; the chat, the voice and the audit log take LF.
+std::string unix_line_ends(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
 template <typename Command>
 ActionResult run_text(const std::string &name, const Command &command, int timeout_seconds) {
     const int limit = std::clamp(timeout_seconds, MIN_LIMIT_S, MAX_LIMIT_S);
@@ -36,8 +46,8 @@ ActionResult run_text(const std::string &name, const Command &command, int timeo
     if (output.timed_out)
         return ActionResult::fail("Arahan " + name + " dihentikan selepas " + std::to_string(limit) + " saat.");
 
-    const auto out = WindowsActions::_clean_process_output(text::decode_lossy(output.out));
-    const auto err = WindowsActions::_clean_process_output(text::decode_lossy(output.err));
+    const auto out = WindowsActions::_clean_process_output(unix_line_ends(text::decode_lossy(output.out)));
+    const auto err = WindowsActions::_clean_process_output(unix_line_ends(text::decode_lossy(output.err)));
     const std::string details = !out.empty() ? out : !err.empty() ? err : "Arahan selesai tanpa output.";
     if (output.exit_code == 0)
         return ActionResult::ok("Arahan " + name + " berjaya.\n" + details);

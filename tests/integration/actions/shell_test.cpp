@@ -34,6 +34,8 @@ TEST_F(ShellTest, CmdReportsExitCodeAndTheRightStream) {
         {"echo amaran >&2", true, "Arahan CMD berjaya.\namaran"},
         {"kill -TERM $$", false, "Arahan CMD gagal (kod 143).\nArahan selesai tanpa output."},
         {"printf 'a\\377b'", true, "Arahan CMD berjaya.\na\uFFFDb"},
+        // Windows line ends become plain ones; a lone CR stays.
+        {"printf 'satu\\r\\ndua\\rtiga\\r\\n'", true, "Arahan CMD berjaya.\nsatu\ndua\rtiga"},
         {"echo \"$HOME\"", true, "Arahan CMD berjaya.\n" + box.home().string()},
         {"   ", false, "Arahan CMD kosong."},
     };

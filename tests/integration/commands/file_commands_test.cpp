@@ -1,5 +1,7 @@
 // The file and shell rows end to end through handle: replies, pending actions and audit rows.
+#include "orva/actions/windows_actions.hpp"
 #include "orva/platform/process.hpp"
+#include "orva/text/path.hpp"
 #include "tests/integration/commands/commands_fixture.hpp"
 
 namespace fs = std::filesystem;
@@ -99,7 +101,8 @@ TEST_F(FileCommandsTest, DeletionAsksWithASummaryOrRefusesAtOnce) {
         std::string command, reason;
     };
     const Refusal refusals[] = {
-        {"padam /etc", "ORVA menyekat pemadaman dalam folder sistem Windows."},
+        {"padam " + orva::text::utf8(orva::WindowsActions::PROTECTED_ROOTS().front()),
+         "ORVA menyekat pemadaman dalam folder sistem Windows."},
         {"buang folder /", "ORVA tidak akan memadam akar pemacu."},
         {"padam ~", "ORVA menyekat pemadaman folder profil utama."},
         {"padam fail tiada.txt", "Fail atau folder tidak ditemui: " + home("tiada.txt").string()},
