@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "orva/platform/process.hpp"
+#include "orva/text/path.hpp"
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -53,8 +54,9 @@ std::vector<std::string> run_cli_output(const CliRun &run, const std::vector<std
         env.set(name, value);
     const ScopedWorkingDir cwd(working_dir);
 
-    std::vector<std::string> args{
-        ORVA_CLI_PATH, "--json", "--project-root", run.project_root.string(), "--data-root", run.data_root.string()};
+    std::vector<std::string> args{ORVA_CLI_PATH,    "--json",
+                                  "--project-root", text::utf8(run.project_root),
+                                  "--data-root",    text::utf8(run.data_root)};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     platform::Process::Options options;
     options.input = input;

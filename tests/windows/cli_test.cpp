@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "orva/core/engine.hpp"
+#include "orva/text/path.hpp"
 #include "tests/support/cli_runner.hpp"
 #include "tests/support/sandbox.hpp"
 
@@ -17,6 +18,17 @@ TEST(WindowsCli, AnswersHelpArithmeticAndCreatesAFolder) {
     EXPECT_EQ(replies[1], "Jawapannya ialah 42.");
     EXPECT_EQ(replies[2], "Folder telah dicipta: " + (sandbox.home() / "Projek Baru").string());
     EXPECT_TRUE(std::filesystem::is_directory(sandbox.home() / "Projek Baru"));
+}
+
+// Folders named on the command line arrive whole, whatever their script: Windows hands a program
+// its arguments in UTF-16.
+TEST(WindowsCli, FolderArgumentsKeepTheirNames) {
+    orva::test::Sandbox sandbox;
+    const auto data = sandbox.root() / orva::text::to_path("data Ëmak جاوي 日本");
+    const auto replies =
+        orva::test::run_cli_json({sandbox.root() / "project", data, {}}, {"buat folder Uji"}, sandbox.home());
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "database" / "orva.db"));
 }
 
 } // namespace
