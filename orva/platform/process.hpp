@@ -99,6 +99,9 @@ struct RunResult {
     std::string err;
 
     bool ok() const { return started && !timed_out && exit_code == 0; }
+    // Not started (127), timed out (124), refused with a non-zero exit and its error text, or
+    // success: the codes are the shell's.
+    Outcome outcome() const;
 };
 RunResult run(const std::vector<std::string> &argv, std::optional<std::chrono::milliseconds> limit = std::nullopt,
               Process::Options options = {});

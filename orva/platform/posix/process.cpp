@@ -368,28 +368,6 @@ ProcessOutput Process::wait(std::optional<std::chrono::milliseconds> limit) {
     return result;
 }
 
-RunResult run(const std::vector<std::string> &argv, std::optional<std::chrono::milliseconds> limit,
-              Process::Options options) {
-    RunResult result;
-    auto process = Process::start(argv, options);
-    if (!process) {
-        result.start_error = process.detail;
-        return result;
-    }
-    result.started = true;
-    auto output = process->wait(limit);
-    result.timed_out = output.timed_out;
-    result.exit_code = output.exit_code;
-    result.out = std::move(output.out);
-    result.err = std::move(output.err);
-    return result;
-}
-
-RunResult run_shell(const ShellCommand &command, std::optional<std::chrono::milliseconds> limit,
-                    Process::Options options) {
-    return run({"/bin/sh", "-c", command.text}, limit, options);
-}
-
 std::string powershell_program() {
     return "pwsh";
 }

@@ -21,16 +21,6 @@ using namespace std::chrono_literals;
 // Desktop control programs answer at once; a hung one must not hold the assistant forever.
 constexpr auto CONTROL_LIMIT = 10s;
 
-ControlOutcome outcome(const RunResult &r) {
-    if (!r.started)
-        return Outcome::fail(Failure::NotStarted, 127, r.start_error);
-    if (r.timed_out)
-        return Outcome::fail(Failure::TimedOut, 124, r.err);
-    if (r.exit_code != 0)
-        return Outcome::fail(Failure::Refused, r.exit_code, r.err);
-    return Outcome::success();
-}
-
 // ASCII white space off both ends: the detail of a program that wrote a line.
 std::string_view trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
@@ -119,22 +109,22 @@ ControlOutcome close_processes(const std::vector<std::string> &names) {
     std::vector<std::string> argv{"kill", "-TERM"};
     for (int pid : targets)
         argv.push_back(std::to_string(pid));
-    return outcome(run(argv, CONTROL_LIMIT));
+    return run(argv, CONTROL_LIMIT).outcome();
 }
 
 ControlOutcome schedule_power(PowerAction action, const std::string &minutes) {
-    return outcome(run({"shutdown", action == PowerAction::Shutdown ? "-h" : "-r", "+" + minutes}));
+    return run({"shutdown", action == PowerAction::Shutdown ? "-h" : "-r", "+" + minutes}).outcome();
 }
 
 ControlOutcome cancel_power() {
-    return outcome(run({"shutdown", "-c"}));
+    return run({"shutdown", "-c"}).outcome();
 }
 
 ControlOutcome lock_session() {
-    auto first = outcome(run({"loginctl", "lock-session"}, CONTROL_LIMIT));
+    auto first = run({"loginctl", "lock-session"}, CONTROL_LIMIT).outcome();
     if (first.ok())
         return first;
-    auto second = outcome(run({"xdg-screensaver", "lock"}, CONTROL_LIMIT));
+    auto second = run({"xdg-screensaver", "lock"}, CONTROL_LIMIT).outcome();
     if (second.ok())
         return second;
     const auto a = trimmed(first.detail), b = trimmed(second.detail);
@@ -168,7 +158,7 @@ ControlOutcome capture_screen(const std::filesystem::path &file) {
                                         {"import", "-window", "root", file.string()}});
     if (!command)
         return Outcome::fail(Failure::Missing, 127, "grim, gnome-screenshot, import");
-    return outcome(run(*command));
+    return run(*command).outcome();
 }
 
 } // namespace orva::platform

@@ -399,35 +399,6 @@ ProcessOutput Process::wait(std::optional<std::chrono::milliseconds> limit) {
     return result;
 }
 
-namespace {
-
-RunResult collect(Valued<Process> process, std::optional<std::chrono::milliseconds> limit) {
-    RunResult result;
-    if (!process) {
-        result.start_error = process.detail;
-        return result;
-    }
-    result.started = true;
-    auto output = process->wait(limit);
-    result.timed_out = output.timed_out;
-    result.exit_code = output.exit_code;
-    result.out = std::move(output.out);
-    result.err = std::move(output.err);
-    return result;
-}
-
-} // namespace
-
-RunResult run(const std::vector<std::string> &argv, std::optional<std::chrono::milliseconds> limit,
-              Process::Options options) {
-    return collect(Process::start(argv, options), limit);
-}
-
-RunResult run_shell(const ShellCommand &command, std::optional<std::chrono::milliseconds> limit,
-                    Process::Options options) {
-    return collect(Process::start_shell(command, options), limit);
-}
-
 std::string powershell_program() {
     return "powershell.exe";
 }

@@ -8,16 +8,6 @@
 namespace orva::platform {
 namespace {
 
-ControlOutcome outcome(const RunResult &r) {
-    if (!r.started)
-        return Outcome::fail(Failure::NotStarted, 127, r.start_error);
-    if (r.timed_out)
-        return Outcome::fail(Failure::TimedOut, 124, r.err);
-    if (r.exit_code != 0)
-        return Outcome::fail(Failure::Refused, r.exit_code, r.err);
-    return Outcome::success();
-}
-
 // `digits` times 60, in decimal, however long: shutdown.exe judges the value, not us.
 std::string times_sixty(const std::string &digits) {
     std::string out;
@@ -60,15 +50,15 @@ ControlOutcome close_processes(const std::vector<std::string> &names) {
     // 128: no process of that image runs.
     if (result.started && result.exit_code == 128)
         return Outcome::fail(Failure::Missing, 128, result.err);
-    return outcome(result);
+    return result.outcome();
 }
 
 ControlOutcome schedule_power(PowerAction action, const std::string &minutes) {
-    return outcome(run({"shutdown", action == PowerAction::Shutdown ? "/s" : "/r", "/t", times_sixty(minutes)}));
+    return run({"shutdown", action == PowerAction::Shutdown ? "/s" : "/r", "/t", times_sixty(minutes)}).outcome();
 }
 
 ControlOutcome cancel_power() {
-    return outcome(run({"shutdown", "/a"}));
+    return run({"shutdown", "/a"}).outcome();
 }
 
 ControlOutcome lock_session() {
@@ -93,7 +83,7 @@ ControlOutcome capture_screen(const std::filesystem::path &file) {
                                "$i.Save(" +
                                powershell_quoted(win32::path_utf8(file)) +
                                ",[System.Drawing.Imaging.ImageFormat]::Png);$g.Dispose();$i.Dispose()";
-    auto result = outcome(run({powershell_program(), "-NoProfile", "-NonInteractive", "-Command", script}));
+    auto result = run({powershell_program(), "-NoProfile", "-NonInteractive", "-Command", script}).outcome();
     if (result.ok() && GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
         return Outcome::fail(Failure::Refused, 1, "PowerShell saved no image");
     return result;

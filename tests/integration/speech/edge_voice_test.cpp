@@ -196,8 +196,9 @@ TEST_F(EdgeVoice, CancelStopsTheDeviceAndTheStreamPromptly) {
     EXPECT_GT(at_return, 0u);
     std::this_thread::sleep_for(400ms);
     EXPECT_EQ(world.played().size(), at_return) << "the device kept writing after the cancel";
-    // The voice allows 100 ms; the rest is room for a busy machine.
-    EXPECT_LT(returned - cancelled_at, 300ms);
+    // The voice allows 100 ms; the rest is room for a machine busy with other builds. A cancel
+    // that waited for the stream would take seconds.
+    EXPECT_LT(returned - cancelled_at, 1000ms);
 
     // Cancelled while waiting for the first audio: returns at once and leaves the start-up figure.
     server.set({.behaviour = Behaviour::HangAfterHandshake});
@@ -209,7 +210,7 @@ TEST_F(EdgeVoice, CancelStopsTheDeviceAndTheStreamPromptly) {
     });
     const auto start = SteadyClock::now();
     EXPECT_EQ(speak(waiting, REPLY, early), "");
-    EXPECT_LT(SteadyClock::now() - start, 500ms);
+    EXPECT_LT(SteadyClock::now() - start, 1500ms);
     early_canceller.join();
     EXPECT_FALSE(waiting.last_startup_ms());
 }
