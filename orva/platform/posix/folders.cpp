@@ -127,16 +127,6 @@ UserFolders user_folders() {
     return cache.emplace(std::move(key), read_user_folders(config, home)).first->second;
 }
 
-fs::path user_folder(UserFolder folder) {
-    return user_folders()[folder];
-}
-
-fs::path working_dir() {
-    std::error_code ec;
-    auto cwd = fs::current_path(ec);
-    return ec ? home_dir() : cwd;
-}
-
 fs::path temp_dir() {
     if (auto tmp = get_env("TMPDIR"); tmp && fs::path(*tmp).is_absolute())
         return *tmp;

@@ -90,16 +90,6 @@ UserFolders user_folders() {
     return folders;
 }
 
-fs::path user_folder(UserFolder folder) {
-    return user_folders()[folder];
-}
-
-fs::path working_dir() {
-    std::error_code ec;
-    auto cwd = fs::current_path(ec);
-    return ec ? home_dir() : cwd;
-}
-
 fs::path temp_dir() {
     wchar_t buffer[MAX_PATH + 2];
     const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
