@@ -31,7 +31,8 @@ class Sandbox {
     std::filesystem::path pictures() const { return home() / "Pictures"; }
     std::filesystem::path data_home() const { return root() / "xdg-data"; }
     // Where recycled items land: the freedesktop trash in data_home, or, where the test run names
-    // one in ORVA_TEST_TRASH (Wine's Recycle Bin, which a process cannot move), that one.
+    // one in ORVA_TEST_TRASH (Wine's Recycle Bin, which a process cannot move), that one. Only
+    // the tests that take turns with that bin are given the variable.
     std::filesystem::path trash() const;
     std::filesystem::path trash_files() const { return trash() / "files"; }
     std::filesystem::path trash_info() const { return trash() / "info"; }
