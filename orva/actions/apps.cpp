@@ -97,10 +97,10 @@ std::optional<ActionResult> WindowsActions::_open_start_app(std::string_view que
 
 ActionResult WindowsActions::open_path(const fs::path &path) {
     if (!platform::exists(path))
-        return ActionResult::fail("Lokasi tidak ditemui: " + path_text(path));
+        return ActionResult::fail_at("Lokasi tidak ditemui: ", path_text(path));
     if (const auto opened = platform::open_with_default(text::utf8(path)); !opened.ok())
         return ActionResult::fail("Tidak dapat membuka lokasi: " + failure_reason(opened));
-    return ActionResult::ok("Lokasi sedang dibuka: " + path_text(path));
+    return ActionResult::ok_at("Lokasi sedang dibuka: ", path_text(path));
 }
 
 ActionResult WindowsActions::close_app(std::string_view name) {

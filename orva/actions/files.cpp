@@ -102,7 +102,7 @@ ActionResult WindowsActions::create_folder(const fs::path &path) {
     if (auto [ok, reason] = validate_mutation(path, false); !ok)
         return ActionResult::fail(reason);
     if (platform::exists(path))
-        return ActionResult::fail("Folder sudah wujud: " + path_text(path));
+        return ActionResult::fail_at("Folder sudah wujud: ", path_text(path));
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     Failure failure{ec, path.parent_path()};
@@ -113,19 +113,19 @@ ActionResult WindowsActions::create_folder(const fs::path &path) {
     }
     if (failure)
         return ActionResult::fail("Tidak dapat mencipta folder: " + failure.text());
-    return ActionResult::ok("Folder telah dicipta: " + path_text(path));
+    return ActionResult::ok_at("Folder telah dicipta: ", path_text(path));
 }
 
 ActionResult WindowsActions::create_file(const fs::path &path) {
     if (auto [ok, reason] = validate_mutation(path, false); !ok)
         return ActionResult::fail(reason);
     if (platform::exists(path))
-        return ActionResult::fail("Fail sudah wujud dan tidak ditindih: " + path_text(path));
+        return ActionResult::fail_at("Fail sudah wujud dan tidak ditindih: ", path_text(path));
     if (!platform::exists(path.parent_path()))
         return ActionResult::fail("Folder induk tidak wujud: " + path_text(path.parent_path()));
     if (auto ec = platform::create_new_file(path))
         return ActionResult::fail("Tidak dapat mencipta fail: " + Failure{ec, path}.text());
-    return ActionResult::ok("Fail kosong telah dicipta: " + path_text(path));
+    return ActionResult::ok_at("Fail kosong telah dicipta: ", path_text(path));
 }
 
 ActionResult WindowsActions::copy_path(const fs::path &source, const fs::path &destination) {
@@ -136,7 +136,7 @@ ActionResult WindowsActions::copy_path(const fs::path &source, const fs::path &d
         return ActionResult::fail(refusal);
     if (auto failure = copy_whole(source, final))
         return ActionResult::fail("Salinan gagal: " + failure.text());
-    return ActionResult::ok(text::utf8(source.filename()) + " telah disalin ke " + path_text(final));
+    return ActionResult::ok_at(text::utf8(source.filename()) + " telah disalin ke ", path_text(final));
 }
 
 ActionResult WindowsActions::move_path(const fs::path &source, const fs::path &destination) {
@@ -145,7 +145,7 @@ ActionResult WindowsActions::move_path(const fs::path &source, const fs::path &d
     const auto final = _destination(source, destination);
     if (auto refusal = transfer_refusal(*this, source, final, Transfer::Move); !refusal.empty())
         return ActionResult::fail(refusal);
-    const auto done = ActionResult::ok(text::utf8(source.filename()) + " telah dipindahkan ke " + path_text(final));
+    const auto done = ActionResult::ok_at(text::utf8(source.filename()) + " telah dipindahkan ke ", path_text(final));
 
     auto ec = platform::rename_no_replace(source, final);
     if (!ec)

@@ -76,6 +76,8 @@ ActionResult WindowsActions::search_files(std::string_view term_in, int limit) {
         list.push_back(text::decode_lossy(path));
     }
     ActionResult result = ActionResult::ok(std::move(message));
+    for (const auto &match : list)
+        result.paths.push_back(match.get<std::string>());
     result.data = nlohmann::ordered_json{{"matches", std::move(list)}};
     return result;
 }

@@ -72,7 +72,7 @@ ActionResult WindowsActions::screenshot() {
     const auto captured = platform::capture_screen(*file);
     std::error_code ec;
     if (captured.ok() && fs::file_size(*file, ec) > 0 && !ec) {
-        auto result = ActionResult::ok("Screenshot disimpan di " + text::utf8(*file));
+        auto result = ActionResult::ok_at("Screenshot disimpan di ", text::utf8(*file));
         result.data = nlohmann::ordered_json{{"path", text::utf8(*file)}};
         return result;
     }

@@ -6,6 +6,7 @@
 
 #include "orva/actions/action_result.hpp"
 #include "orva/core/audit.hpp"
+#include "orva/core/reply.hpp"
 #include "orva/core/settings.hpp"
 
 namespace orva {
@@ -19,6 +20,8 @@ class Assistant {
 
     // The reply to one typed line (possibly empty).
     virtual std::string handle(std::string_view raw_text) = 0;
+    // The same reply with what the window needs to show it (the paths it may link whole).
+    virtual Reply reply_to(std::string_view raw_text) { return {handle(raw_text)}; }
     // The newest stored messages of the conversation, oldest first.
     virtual std::vector<MessageRow> recent_messages(int limit) = 0;
     // The newest audit entries, newest first.

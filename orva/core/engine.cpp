@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <set>
 
 #include "orva/core/arithmetic.hpp"
 #include "orva/core/error_text.hpp"
@@ -15,6 +16,25 @@ constexpr std::array WAKE_WORDS{"hey orva",   "hei orva",   "hai orva",   "orva"
                                 "hey jarvis", "hei jarvis", "hai jarvis", "jarvis"};
 
 constexpr std::size_t SHELL_PREVIEW_CHARS = 1200;
+constexpr std::size_t PLAN_DESCRIPTION_CHARS = 160;
+
+// Lines that only answer a confirmation.
+const std::set<std::string, std::less<>> CONFIRMATION_WORDS{"sahkan", "confirm", "teruskan", "batal", "cancel"};
+
+// A model's description as one line: breaks and other control characters become spaces, so it
+// cannot draw a false script above the real one.
+std::string one_line(std::string_view description) {
+    std::string line;
+    for (char c : description)
+        line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? ' ' : c;
+    // C1 controls (U+0080..U+009F) and the line and paragraph separators break lines too.
+    for (std::string_view breaker : {"\u0085", "\u2028", "\u2029"})
+        for (auto at = line.find(breaker); at != std::string::npos; at = line.find(breaker, at))
+            line.replace(at, breaker.size(), " ");
+    if (text::length(line) > PLAN_DESCRIPTION_CHARS)
+        line = std::string(text::trim(text::prefix(line, PLAN_DESCRIPTION_CHARS - 1))) + "\u2026";
+    return line;
+}
 
 // Maximal runs of ASCII letters; everything else separates them.
 std::vector<std::string_view> ascii_words(std::string_view text) {
@@ -52,12 +72,18 @@ ORVACore::ORVACore(std::filesystem::path project_root, std::optional<std::filesy
              text_setting(settings, "ollama_model", OllamaClient::DEFAULT_MODEL)) {}
 
 std::string ORVACore::handle(std::string_view raw_text) {
+    return reply_to(raw_text).text;
+}
+
+Reply ORVACore::reply_to(std::string_view raw_text) {
     const std::lock_guard serialised(handle_lock_);
+    reply_paths_.clear();
+    reply_has_help_ = false;
     // Invalid bytes become U+FFFD so that every layer below sees valid UTF-8.
     const auto decoded = text::decode_lossy(raw_text);
     const std::string line(text::trim(decoded));
     if (line.empty())
-        return "";
+        return {};
     db.add_message("user", line);
 
     std::string command(text::trim_chars(line, " .!?"));
@@ -75,10 +101,18 @@ std::string ORVACore::handle(std::string_view raw_text) {
         reply = AWAITING_COMMAND;
     else if (pending)
         reply = _handle_confirmation(folded);
+    else if (CONFIRMATION_WORDS.contains(folded))
+        // A confirmation with nothing waiting (one shown before a restart died with it) must
+        // not reach a model, which could claim the action was done.
+        reply = NOTHING_TO_CONFIRM;
     else
         reply = _route_commands(command);
     db.add_message("assistant", reply);
-    return reply;
+    return {reply, std::move(reply_paths_), !reply_has_help_};
+}
+
+void ORVACore::name_paths(const std::vector<std::string> &paths) {
+    reply_paths_.insert(reply_paths_.end(), paths.begin(), paths.end());
 }
 
 std::string ORVACore::_run(std::string_view name, std::string_view risk,
@@ -90,6 +124,7 @@ std::string ORVACore::_run(std::string_view name, std::string_view risk,
         result = ActionResult::fail("Tindakan gagal dengan selamat: " + error_text(std::current_exception()));
     }
     db.add_audit(name, risk, result.success, std::string_view(result.message));
+    name_paths(result.paths);
     return result.message;
 }
 
@@ -100,12 +135,14 @@ std::string ORVACore::_confirm(std::string description, std::string name, std::f
 }
 
 std::string ORVACore::_confirm_shell(std::string_view engine, std::string_view command,
-                                     std::function<ActionResult()> callback, std::optional<std::string> description) {
+                                     std::function<ActionResult()> callback, std::optional<std::string> description,
+                                     ShellPreview shown) {
     std::string preview(command);
-    if (text::length(command) > SHELL_PREVIEW_CHARS)
+    if (shown == ShellPreview::cut && text::length(command) > SHELL_PREVIEW_CHARS)
         preview = std::string(text::prefix(command, SHELL_PREVIEW_CHARS)) + "\n...";
-    const std::string label =
-        description && !description->empty() ? *description : "Jalankan arahan " + std::string(engine) + " ini?";
+    const std::string label = description && !description->empty()
+                                  ? (shown == ShellPreview::whole ? one_line(*description) : *description)
+                                  : "Jalankan arahan " + std::string(engine) + " ini?";
     return _confirm(label + "\n\n" + std::string(engine) + ":\n" + preview, "run_" + text::fold(engine),
                     std::move(callback));
 }
@@ -137,6 +174,7 @@ std::string ORVACore::_handle_confirmation(std::string_view folded) {
         held_.reset();
         const auto result = action.callback();
         db.add_audit(action.audit_action, "critical", result.success, std::string_view(result.message));
+        name_paths(result.paths);
         std::string reply = result.message;
         if (held) {
             for (const auto &line : route_numbered(held->commands, held->next_number, held->context))

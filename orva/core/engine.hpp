@@ -59,6 +59,7 @@ class ORVACore : public Assistant {
 
     // The only entry point of a front end: the reply to show and speak (possibly empty).
     std::string handle(std::string_view raw_text) override;
+    Reply reply_to(std::string_view raw_text) override;
     std::vector<MessageRow> recent_messages(int limit) override { return db.recent_messages(limit); }
     std::vector<AuditRow> recent_audit(int limit) override { return db.recent_audit(limit); }
     ActionResult system_status() override { return actions.system_status(); }
@@ -75,9 +76,12 @@ class ORVACore : public Assistant {
     // Run at once and audit; ask for confirmation; ask for confirmation of shell text.
     std::string _run(std::string_view name, std::string_view risk, const std::function<ActionResult()> &callback);
     std::string _confirm(std::string description, std::string name, std::function<ActionResult()> callback);
+    // A planned script is shown whole: the model wrote it, and every line of it will run.
+    enum class ShellPreview { cut, whole };
     std::string _confirm_shell(std::string_view engine, std::string_view command,
                                std::function<ActionResult()> callback,
-                               std::optional<std::string> description = std::nullopt);
+                               std::optional<std::string> description = std::nullopt,
+                               ShellPreview preview = ShellPreview::cut);
     std::string _handle_confirmation(std::string_view folded);
 
     // Routing.
@@ -129,8 +133,13 @@ class ORVACore : public Assistant {
     std::vector<std::string> route_numbered(const std::vector<std::string> &commands, int first_number,
                                             SequenceContext &context);
     std::optional<HeldCommands> held_;
+    // What the reply of the line in progress names, for reply_to; touched only inside `handle`.
+    std::vector<std::string> reply_paths_;
+    bool reply_has_help_ = false;
+    void name_paths(const std::vector<std::string> &paths);
 };
 
+inline constexpr const char *NOTHING_TO_CONFIRM = "Tiada tindakan yang menunggu pengesahan.";
 inline constexpr const char *CONFIRM_TAIL = "Taip \u2018sahkan\u2019 untuk teruskan atau \u2018batal\u2019.";
 
 } // namespace orva

@@ -71,7 +71,8 @@ std::optional<std::string> ORVACore::_plan_windows_action(std::string_view typed
     if (description.empty())
         description = "ORVA merancang tindakan Windows berikut. Jalankan?";
     return _confirm_shell(
-        "PowerShell", script, [this, script] { return actions.run_powershell(script); }, std::move(description));
+        "PowerShell", script, [this, script] { return actions.run_powershell(script); }, std::move(description),
+        ShellPreview::whole);
 }
 
 } // namespace orva

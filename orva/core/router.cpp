@@ -137,6 +137,7 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     case Route::Social:
         return d.reply;
     case Route::Help:
+        reply_has_help_ = true;
         return help_text();
     case Route::None:
         // A request no row knows may still be an action the planner can script.
@@ -211,6 +212,7 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
             db.add_audit(row.audit_name(), row.tier, false, std::string_view(reason));
             return reason;
         }
+        name_paths({text::utf8(path)});
         return confirm({actions.deletion_summary(path), text::utf8(path)},
                        [this, path] { return actions.recycle(path); });
     }

@@ -13,6 +13,15 @@ namespace orva::platform {
 // (xdg-open on Linux), without waiting for that program.
 Outcome open_with_default(const std::string &target);
 
+// Whether a path names a file on another host: "//host/..." or "\\host\..." (and, on Windows, a
+// drive letter mapped to a network share). Opening one would reach that host.
+bool is_remote_path(const std::filesystem::path &path);
+
+// Shows where a local path is, never opening the item itself: a folder opens in the file
+// manager; for anything else the file manager opens the folder that holds it, with the item
+// selected where the desktop can (Windows). Remote paths are refused.
+Outcome show_in_folder(const std::filesystem::path &path);
+
 // One application of the desktop's menu (the Start menu on Windows).
 struct DesktopApp {
     std::string name; // the name the menu shows

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "orva/platform/outcome.hpp"
@@ -31,6 +32,9 @@ struct ProcessOptions {
     std::size_t max_capture_bytes = std::numeric_limits<std::size_t>::max();
     // Standard input reads this file; empty: standard input is closed.
     std::filesystem::path input = {};
+    // Variables the caller hands this child on purpose, set on top of the inherited
+    // environment (which never holds the withheld ones; see child_environment.hpp).
+    std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 // Text for the system's command shell, kept as the user typed it. Each platform renders it for

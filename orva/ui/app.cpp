@@ -207,8 +207,14 @@ void ORVAApp::_restore_conversation() {
         const bool from_user = row.role == "user";
         const QString text = qstring(row.content);
         const QDateTime when = QDateTime::fromString(qstring(row.created_at), Qt::ISODate);
-        earlier.push_back({QString::fromUtf8(from_user ? AUTHOR_USER : AUTHOR_SYSTEM), text,
-                           !from_user && row.content.starts_with("PENGESAHAN"), when});
+        LogMessage message{QString::fromUtf8(from_user ? AUTHOR_USER : AUTHOR_SYSTEM), text,
+                           !from_user && row.content.starts_with("PENGESAHAN"), when};
+        // Its action died with the process that asked; "sahkan" now finds nothing waiting.
+        if (message.critical && row.content.starts_with(CONFIRMATION_HEADING))
+            message.note = QString::fromUtf8(CONFIRMATION_LAPSED);
+        // The help text's examples are not paths of this PC.
+        message.link_paths = !row.content.starts_with(HELP_HEADING);
+        earlier.push_back(std::move(message));
         if (from_user)
             sent << text;
     }
@@ -300,8 +306,7 @@ void ORVAApp::_submit_command(std::string_view text) {
 void ORVAApp::_process(std::shared_ptr<Assistant> core, std::shared_ptr<ResultQueue> queue,
                        std::function<std::string(Assistant &)> ai_provider, std::string text) {
     try {
-        auto reply = core->handle(text);
-        queue->put(ResultKind::response, std::move(reply));
+        queue->put_reply(core->reply_to(text));
         queue->put(ResultKind::ai_status, ai_provider(*core));
     } catch (...) {
         queue->put(ResultKind::error, error_text(std::current_exception()));
@@ -327,7 +332,12 @@ void ORVAApp::_poll_queue() {
     while (auto event = result_queue->take()) {
         switch (event->kind) {
         case ResultKind::response: {
-            _append_message(AUTHOR_SYSTEM, event->value, event->value.starts_with("PENGESAHAN"));
+            LogMessage message{qstring(AUTHOR_SYSTEM), qstring(event->value), event->value.starts_with("PENGESAHAN"),
+                               QDateTime::currentDateTime()};
+            for (const auto &path : event->reply.paths)
+                message.known_paths << qstring(path);
+            message.link_paths = event->reply.other_paths_are_links;
+            chat->append_message(std::move(message));
             // A screen reader hears the reply as text added to the log.
             QAccessibleTextInsertEvent announced(chat, chat->document()->characterCount(), qstring(event->value));
             QAccessible::updateAccessibility(&announced);

@@ -1,9 +1,10 @@
 #include "orva/ui/chat_log.hpp"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QMenu>
 #include <QRegularExpression>
@@ -11,7 +12,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 
+#include "orva/platform/desktop.hpp"
+#include "orva/text/path.hpp"
 #include "orva/ui/theme.hpp"
 
 namespace orva {
@@ -39,12 +43,15 @@ StyleFormats formats(ChatStyle style) {
         colour = theme::AMBER;
         break;
     case ChatStyle::date:
+    case ChatStyle::note:
         colour = theme::MUTED;
         break;
     }
-    const bool semibold = style != ChatStyle::body && style != ChatStyle::date;
-    f.chars.setFont(
-        theme::font(semibold ? theme::Face::ui_semibold : theme::Face::ui, style == ChatStyle::date ? 8 : 10));
+    const bool semibold = style != ChatStyle::body && style != ChatStyle::date && style != ChatStyle::note;
+    const int size = style == ChatStyle::date ? 8 : style == ChatStyle::note ? 9 : 10;
+    f.chars.setFont(theme::font(semibold ? theme::Face::ui_semibold : theme::Face::ui, size));
+    if (style == ChatStyle::note)
+        f.chars.setFontItalic(true);
     f.chars.setForeground(QColor(colour));
     f.chars.setProperty(CHAT_STYLE_PROPERTY, chat_style_name(style));
     f.block.setProperty(CHAT_STYLE_PROPERTY, chat_style_name(style));
@@ -62,6 +69,10 @@ StyleFormats formats(ChatStyle style) {
     case ChatStyle::critical:
         f.block.setLeftMargin(5);
         break;
+    case ChatStyle::note:
+        f.block.setLeftMargin(5);
+        f.block.setBottomMargin(6);
+        break;
     case ChatStyle::date:
         f.block.setAlignment(Qt::AlignHCenter);
         f.block.setTopMargin(12);
@@ -71,10 +82,16 @@ StyleFormats formats(ChatStyle style) {
     return f;
 }
 
+// Which paths of a message's text are links.
+struct LinkRules {
+    QStringList known_paths;
+    bool guess_paths = true;
+};
+
 // One line of text, its addresses and paths as links.
-void insert_with_links(QTextCursor &cursor, const QString &line, const QTextCharFormat &chars) {
+void insert_with_links(QTextCursor &cursor, const QString &line, const QTextCharFormat &chars, const LinkRules &rules) {
     qsizetype done = 0;
-    for (const auto &link : find_links(line)) {
+    for (const auto &link : find_links(line, rules.known_paths, rules.guess_paths)) {
         cursor.insertText(line.mid(done, link.start - done), chars);
         QTextCharFormat anchor = chars;
         anchor.setAnchor(true);
@@ -88,7 +105,7 @@ void insert_with_links(QTextCursor &cursor, const QString &line, const QTextChar
 }
 
 // Each line of the text becomes its own block, so that the spacing below applies per line.
-void add_lines(QTextCursor &cursor, const QString &text, ChatStyle style, int message) {
+void add_lines(QTextCursor &cursor, const QString &text, ChatStyle style, int message, const LinkRules &rules = {}) {
     auto f = formats(style);
     f.block.setProperty(CHAT_MESSAGE_PROPERTY, message);
     for (const auto &line : text.split(QLatin1Char('\n'))) {
@@ -99,12 +116,25 @@ void add_lines(QTextCursor &cursor, const QString &text, ChatStyle style, int me
         } else {
             cursor.insertBlock(f.block, f.chars);
         }
-        insert_with_links(cursor, line, f.chars);
+        insert_with_links(cursor, line, f.chars, rules);
     }
 }
 
 QString anchor_at(const QTextEdit &edit, const QPoint &point) {
     return edit.anchorAt(point);
+}
+
+// The text a link under a point shows (a "~/" path stays as written); the target otherwise.
+QString anchor_text_at(const QTextEdit &edit, const QPoint &point, const QString &href) {
+    const QTextCursor cursor = edit.cursorForPosition(point);
+    for (auto it = cursor.block().begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int at = cursor.position();
+        if (fragment.charFormat().anchorHref() == href && at >= fragment.position() &&
+            at <= fragment.position() + fragment.length())
+            return fragment.text();
+    }
+    return href;
 }
 
 } // namespace
@@ -121,6 +151,8 @@ QString chat_style_name(ChatStyle style) {
         return QStringLiteral("critical");
     case ChatStyle::date:
         return QStringLiteral("date");
+    case ChatStyle::note:
+        return QStringLiteral("note");
     }
     return {};
 }
@@ -134,37 +166,89 @@ QString chat_date_text(const QDate &date) {
            QLatin1Char(' ') + QString::number(date.year());
 }
 
-std::vector<ChatLink> find_links(const QString &text) {
+namespace {
+
+bool names_another_host(const QString &path) {
+    return path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\")) ||
+           path.startsWith(QLatin1String("\\/")) || path.startsWith(QLatin1String("/\\")) ||
+           platform::is_remote_path(text::to_path(path.toStdString()));
+}
+
+bool is_local_absolute(const QString &path) {
+    return text::to_path(path.toStdString()).is_absolute() && !names_another_host(path);
+}
+
+// The link target of a local path; invalid where the path is not absolute on this system
+// (a Windows path in a reply read on Linux names nothing here).
+QUrl local_target(const QString &written) {
+    const QString path = written.startsWith(QLatin1String("~/")) ? QDir::homePath() + written.mid(1) : written;
+    return is_local_absolute(path) ? QUrl::fromLocalFile(path) : QUrl();
+}
+
+} // namespace
+
+std::vector<ChatLink> find_links(const QString &text, const QStringList &known_paths, bool guess_paths) {
     // An address, or an absolute path (POSIX, home-relative or with a drive letter) that starts
     // a word. Paths with spaces are not guessed at.
     static const QRegularExpression pattern(
         QStringLiteral(R"((?:https?://[^\s<>"']+)|(?:(?<![^\s("'])(?:~/|/|[A-Za-z]:\\)[^\s<>"']+))"));
     std::vector<ChatLink> links;
+    const auto taken = [&links](qsizetype start, qsizetype length) {
+        for (const auto &link : links)
+            if (start < link.start + link.length && link.start < start + length)
+                return true;
+        return false;
+    };
+    for (const auto &path : known_paths) {
+        if (path.size() < 2 || names_another_host(path))
+            continue;
+        const QUrl target = local_target(path);
+        if (!target.isValid())
+            continue;
+        for (auto at = text.indexOf(path); at >= 0; at = text.indexOf(path, at + path.size()))
+            if (!taken(at, path.size()))
+                links.push_back({at, path.size(), target});
+    }
     auto it = pattern.globalMatch(text);
     while (it.hasNext()) {
         const auto m = it.next();
         QString found = m.captured(0);
         while (!found.isEmpty() && QStringLiteral(".,;:!?)'\"").contains(found.back()))
             found.chop(1);
-        if (found.size() < 2)
+        const bool address = found.startsWith(QLatin1String("http"));
+        if (found.size() < 2 || (!address && (!guess_paths || names_another_host(found))) ||
+            taken(m.capturedStart(0), found.size()))
             continue;
-        QUrl target;
-        if (found.startsWith(QLatin1String("http")))
-            target = QUrl(found);
-        else if (found.startsWith(QLatin1String("~/")))
-            target = QUrl::fromLocalFile(QDir::homePath() + found.mid(1));
-        else
-            target = QUrl::fromLocalFile(found);
+        const QUrl target = address ? QUrl(found) : local_target(found);
         if (target.isValid())
             links.push_back({m.capturedStart(0), found.size(), target});
     }
+    std::sort(links.begin(), links.end(), [](const ChatLink &a, const ChatLink &b) { return a.start < b.start; });
     return links;
+}
+
+std::optional<LinkRequest> link_request(const QUrl &target) {
+    const QString scheme = target.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return LinkRequest{LinkRequest::Action::open_web, target.toString(QUrl::FullyEncoded)};
+    if (!target.isLocalFile() || !target.host().isEmpty())
+        return std::nullopt;
+    const QString path = target.toLocalFile();
+    if (!is_local_absolute(path))
+        return std::nullopt;
+    return LinkRequest{LinkRequest::Action::show_in_folder, path};
 }
 
 ChatLog::ChatLog(QWidget *parent) : QTextEdit(parent) {
     document()->setDocumentMargin(0);
     setViewportMargins(16, 12, 16, 12);
-    open_link = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    open_link = [](const LinkRequest &request) {
+        const auto target = request.target.toStdString();
+        if (request.action == LinkRequest::Action::open_web)
+            platform::open_with_default(target);
+        else
+            platform::show_in_folder(text::to_path(target));
+    };
     viewport()->setMouseTracking(true);
 }
 
@@ -180,7 +264,9 @@ void ChatLog::render(QTextCursor &cursor, std::size_t index) {
     }
     const QString header = m.author + QStringLiteral("  \u00b7  ") + m.when.time().toString(QStringLiteral("HH:mm"));
     add_lines(cursor, header, m.author == QLatin1String("ANDA") ? ChatStyle::user : ChatStyle::orva, id);
-    add_lines(cursor, m.text, m.critical ? ChatStyle::critical : ChatStyle::body, id);
+    add_lines(cursor, m.text, m.critical ? ChatStyle::critical : ChatStyle::body, id, {m.known_paths, m.link_paths});
+    if (!m.note.isEmpty())
+        add_lines(cursor, m.note, ChatStyle::note, id, {{}, false});
 }
 
 void ChatLog::append_message(LogMessage message) {
@@ -243,10 +329,9 @@ void ChatLog::contextMenuEvent(QContextMenuEvent *event) {
     copy_message->setEnabled(message.has_value());
     const QString link = anchor_at(*this, event->pos());
     if (!link.isEmpty()) {
-        menu.addAction(QStringLiteral("Buka pautan"), this, [this, link] { open_link(QUrl(link)); });
-        menu.addAction(QStringLiteral("Salin pautan"), this, [link] {
-            const QUrl url(link);
-            QApplication::clipboard()->setText(url.isLocalFile() ? url.toLocalFile() : link);
+        menu.addAction(QStringLiteral("Buka pautan"), this, [this, link] { follow(link); });
+        menu.addAction(QStringLiteral("Salin pautan"), this, [shown = anchor_text_at(*this, event->pos(), link)] {
+            QApplication::clipboard()->setText(shown);
         });
     }
     menu.addSeparator();
@@ -269,9 +354,14 @@ void ChatLog::mouseReleaseEvent(QMouseEvent *event) {
     QTextEdit::mouseReleaseEvent(event);
     // A click, not the end of a selection that began on the link.
     if (event->button() == Qt::LeftButton && !pressed_anchor_.isEmpty() && !textCursor().hasSelection() &&
-        anchor_at(*this, event->position().toPoint()) == pressed_anchor_ && open_link)
-        open_link(QUrl(pressed_anchor_));
+        anchor_at(*this, event->position().toPoint()) == pressed_anchor_)
+        follow(pressed_anchor_);
     pressed_anchor_.clear();
+}
+
+void ChatLog::follow(const QString &href) {
+    if (auto request = link_request(QUrl(href)); request && open_link)
+        open_link(*request);
 }
 
 QString chat_block_style(const QTextBlock &block) {

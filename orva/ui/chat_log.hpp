@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTextEdit>
 #include <QTextFormat>
 #include <QUrl>
@@ -16,7 +17,7 @@ class QTextCursor;
 namespace orva {
 
 // The named styles of the chat log; "date" is the line that marks a new day or session.
-enum class ChatStyle { user, orva, body, critical, date };
+enum class ChatStyle { user, orva, body, critical, date, note };
 
 // The text property under which every block of the log keeps its style's name, and the one
 // under which it keeps the index of the message it belongs to.
@@ -30,6 +31,21 @@ struct LogMessage {
     QString text;
     bool critical = false;
     QDateTime when;
+    // Paths the engine acted on, as the text writes them: each is one link, spaces and all.
+    QStringList known_paths = {};
+    // Whether other absolute paths in the text become links (not in the help text's examples).
+    bool link_paths = true;
+    // A line under the text in the muted style (a confirmation that lapsed when ORVA closed).
+    QString note = {};
+};
+
+// What a click on a link asks of the desktop: a web address opens in the browser; a local
+// path only ever shows where it is, so a click never runs what a reply names.
+struct LinkRequest {
+    enum class Action { open_web, show_in_folder };
+    Action action;
+    QString target; // the address, or the local path
+    bool operator==(const LinkRequest &) const = default;
 };
 
 // A day as the date lines show it: "14 Mac 2025".
@@ -55,8 +71,9 @@ class ChatLog : public QTextEdit {
     // The message under a point of the viewport, if any.
     std::optional<std::size_t> message_at(const QPoint &viewport_point) const;
 
-    // Opens a clicked link; by default through the desktop's handler.
-    std::function<void(const QUrl &)> open_link;
+    // Carries out a clicked link's request; by default through the platform (which starts
+    // nothing with the cloud model's key in its environment).
+    std::function<void(const LinkRequest &)> open_link;
 
   protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -66,6 +83,7 @@ class ChatLog : public QTextEdit {
 
   private:
     void render(QTextCursor &cursor, std::size_t index);
+    void follow(const QString &href);
     void render_all();
 
     std::vector<LogMessage> messages_;
@@ -76,13 +94,18 @@ class ChatLog : public QTextEdit {
 // The style name a block was written in; empty for a block the log did not style.
 QString chat_block_style(const QTextBlock &block);
 
-// The addresses (http, https) and absolute paths in a text, as (start, length, target) in
-// QString positions; trailing punctuation is left out.
+// The addresses (http, https) and local absolute paths in a text, as (start, length, target) in
+// QString positions; trailing punctuation is left out. `known_paths` are linked whole wherever
+// they occur; other paths are guessed (up to the first space) only when `guess_paths`. Paths to
+// another host ("//host/...", "\\host\...", "file://host/...") are never links.
 struct ChatLink {
     qsizetype start;
     qsizetype length;
     QUrl target;
 };
-std::vector<ChatLink> find_links(const QString &text);
+std::vector<ChatLink> find_links(const QString &text, const QStringList &known_paths = {}, bool guess_paths = true);
+
+// What a click on a link's target asks for; nothing for a target that must not be followed.
+std::optional<LinkRequest> link_request(const QUrl &target);
 
 } // namespace orva

@@ -4,6 +4,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "orva/core/reply.hpp"
 
 namespace orva {
 
@@ -13,6 +16,8 @@ enum class ResultKind { response, error, ai_status };
 struct ResultEvent {
     ResultKind kind;
     std::string value;
+    // For a response: the rest of the engine's reply (the paths to link).
+    Reply reply = {};
 };
 
 // First in, first out, unbounded; many workers put, the window thread takes without waiting.
@@ -21,6 +26,12 @@ class ResultQueue {
     void put(ResultKind kind, std::string value) {
         std::lock_guard lock(mutex_);
         events_.push_back({kind, std::move(value)});
+    }
+
+    void put_reply(Reply reply) {
+        std::lock_guard lock(mutex_);
+        std::string text = reply.text;
+        events_.push_back({ResultKind::response, std::move(text), std::move(reply)});
     }
 
     std::optional<ResultEvent> take() {

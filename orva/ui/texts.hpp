@@ -19,6 +19,9 @@ inline constexpr const char *AUTHOR_USER = "ANDA";
 inline constexpr const char *AUTHOR_SYSTEM = "ORVA";
 inline constexpr const char *AUDIT_TITLE = "ORVA Audit Log";
 inline constexpr const char *AUDIT_EMPTY = "Belum ada tindakan direkodkan.";
+inline constexpr const char *CONFIRMATION_HEADING = "PENGESAHAN DIPERLUKAN";
+inline constexpr const char *CONFIRMATION_LAPSED = "Pengesahan ini tamat apabila ORVA ditutup.";
+inline constexpr const char *HELP_HEADING = "ARAHAN ORVA\n";
 inline constexpr const char *WORKER_FAILED = "Arahan tidak dapat diproses: benang kerja baharu tidak dapat dimulakan.";
 
 // How the header's badge shows one provider key.

@@ -30,8 +30,8 @@ TEST_F(WindowTest, AWordLongerThanTheLineIsBrokenAndNothingIsCutOff) {
 }
 
 TEST_F(WindowTest, PathsAndAddressesInRepliesOpenOnClickAndMessagesCanBeCopied) {
-    std::vector<QUrl> opened;
-    app->chat->open_link = [&opened](const QUrl &url) { opened.push_back(url); };
+    std::vector<LinkRequest> opened;
+    app->chat->open_link = [&opened](const LinkRequest &request) { opened.push_back(request); };
     core->set_reply("Fail disimpan di /tmp/laporan.txt, lihat https://contoh.my/a?b=1.");
     type_and_enter(QStringLiteral("simpan"));
     ASSERT_TRUE(wait_until_ready());
@@ -50,7 +50,10 @@ TEST_F(WindowTest, PathsAndAddressesInRepliesOpenOnClickAndMessagesCanBeCopied) 
         const QPoint at = app->chat->cursorRect(cursor).center();
         QTest::mouseClick(app->chat->viewport(), Qt::LeftButton, {}, at);
     }
-    EXPECT_EQ(opened, (std::vector<QUrl>{links[0].target, links[1].target}));
+    // The path is shown in its folder, never opened; the address opens in the browser.
+    EXPECT_EQ(opened,
+              (std::vector<LinkRequest>{{LinkRequest::Action::show_in_folder, QStringLiteral("/tmp/laporan.txt")},
+                                        {LinkRequest::Action::open_web, QStringLiteral("https://contoh.my/a?b=1")}}));
 
     // The message under a point is the one whose text is copied.
     const QPoint on_reply = app->chat->cursorRect(QTextCursor(reply)).center();
@@ -98,6 +101,18 @@ TEST_F(RestoredWindowTest, ShowsTheLastFiftyStoredMessagesUnderDateLinesAndRemem
     EXPECT_EQ(app->entry->text(), QStringLiteral("baris 30"));
     QTest::keyClick(app->entry, Qt::Key_Up);
     EXPECT_EQ(app->entry->text(), QStringLiteral("baris 29"));
+}
+
+TEST_F(RestoredWindowTest, ARestoredConfirmationRequestSaysItLapsedWhenORVAClosed) {
+    const auto blocks = chat_blocks();
+    const auto asked =
+        std::find(blocks.begin(), blocks.end(), std::make_pair(QStringLiteral("critical"), QStringLiteral("Sahkan?")));
+    ASSERT_NE(asked, blocks.end());
+    ASSERT_NE(asked + 1, blocks.end());
+    EXPECT_EQ(*(asked + 1),
+              std::make_pair(QStringLiteral("note"), QStringLiteral("Pengesahan ini tamat apabila ORVA ditutup.")));
+    // Only that one: no other message carries the note.
+    EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(), [](const auto &b) { return b.first == "note"; }), 1);
 }
 
 } // namespace

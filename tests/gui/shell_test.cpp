@@ -21,7 +21,7 @@ TEST_F(WindowTest, CreatesTheDataRootWithItsParents) {
     const std::filesystem::path nested = folder.path().toStdString() + "/deep/er/data";
     parts.roots = Roots{folder.path().toStdString() + "/project", nested};
     parts.make_core = [](const std::filesystem::path &project, const std::filesystem::path &data) {
-        return std::make_shared<ScriptedCore>(project, data);
+        return std::make_shared<ScriptedCore>(project, data, service_addresses_from_environment());
     };
     parts.make_speech = [this](Assistant &, const Roots &) { return recording_speech(); };
     ORVAApp second(std::move(parts));

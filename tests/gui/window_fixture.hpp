@@ -34,20 +34,22 @@ class ScriptedCore : public ORVACore {
   public:
     using ORVACore::ORVACore;
 
-    std::string handle(std::string_view raw_text) override {
+    std::string handle(std::string_view raw_text) override { return reply_to(raw_text).text; }
+
+    Reply reply_to(std::string_view raw_text) override {
         {
             std::lock_guard lock(mutex_);
             lines_.emplace_back(raw_text);
         }
         if (real)
-            return ORVACore::handle(raw_text);
+            return ORVACore::reply_to(raw_text);
         inside = true;
         std::this_thread::sleep_for(delay);
         inside = false;
         std::lock_guard lock(mutex_);
         if (failure)
             throw std::runtime_error(*failure);
-        return reply.value_or("balas: " + std::string(raw_text));
+        return {reply.value_or("balas: " + std::string(raw_text))};
     }
 
     std::vector<std::string> lines() const {
@@ -89,7 +91,7 @@ class WindowTest : public ::testing::Test {
         parts.roots = Roots{where / "project", where / "data"};
         std::filesystem::create_directories(where / "project");
         parts.make_core = [this](const std::filesystem::path &project, const std::filesystem::path &data) {
-            core = std::make_shared<ScriptedCore>(project, data);
+            core = std::make_shared<ScriptedCore>(project, data, service_addresses_from_environment());
             return core;
         };
         // The real check may still be asking for a local model when a short test ends, and a

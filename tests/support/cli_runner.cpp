@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "orva/platform/child_environment.hpp"
 #include "orva/platform/process.hpp"
 #include "orva/text/path.hpp"
 #include "tests/support/scoped_env.hpp"
@@ -48,17 +49,22 @@ std::vector<std::string> run_cli_output(const CliRun &run, const std::vector<std
         for (const auto &line : lines)
             in << line << '\n';
     }
-    // The child inherits our environment and working folder, set for this run alone.
+    // The child inherits our environment and working folder, set for this run alone. ORVA keeps
+    // the cloud key from its children, so a key the run names is handed over on purpose.
     ScopedEnv env;
-    for (const auto &[name, value] : run.environment)
-        env.set(name, value);
+    platform::Process::Options options;
+    for (const auto &[name, value] : run.environment) {
+        if (platform::withheld_from_children(name))
+            options.environment.emplace_back(name, value);
+        else
+            env.set(name, value);
+    }
     const ScopedWorkingDir cwd(working_dir);
 
     std::vector<std::string> args{ORVA_CLI_PATH,    "--json",
                                   "--project-root", text::utf8(run.project_root),
                                   "--data-root",    text::utf8(run.data_root)};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
-    platform::Process::Options options;
     options.input = input;
     const auto result = platform::run(args, std::chrono::seconds(150), options);
     if (!result.ok())

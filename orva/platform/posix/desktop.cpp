@@ -1,5 +1,6 @@
 #include "orva/platform/desktop.hpp"
 
+#include <cerrno>
 #include <fstream>
 #include <map>
 #include <string_view>
@@ -113,6 +114,22 @@ std::vector<fs::path> application_folders() {
 
 Outcome open_with_default(const std::string &target) {
     return Process::start_detached({"xdg-open", target});
+}
+
+bool is_remote_path(const std::filesystem::path &path) {
+    const auto &text = path.native();
+    return text.size() >= 2 && (text[0] == '/' || text[0] == '\\') && (text[1] == '/' || text[1] == '\\');
+}
+
+// The file managers here cannot be asked to select an item, so a file shows as its folder.
+Outcome show_in_folder(const std::filesystem::path &path) {
+    if (is_remote_path(path) || !path.is_absolute())
+        return Outcome::fail(Failure::NotStarted, EINVAL, "not a local absolute path: " + path.native());
+    std::error_code ec;
+    const auto folder = fs::is_directory(path, ec) ? path : path.parent_path();
+    if (!fs::is_directory(folder, ec))
+        return Outcome::fail(Failure::NotStarted, ENOENT, "no such folder: " + folder.native());
+    return open_with_default(folder.native());
 }
 
 std::optional<std::vector<DesktopApp>> list_desktop_apps() {

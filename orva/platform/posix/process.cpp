@@ -18,9 +18,8 @@
 #include <thread>
 #include <utility>
 
+#include "orva/platform/child_environment.hpp"
 #include "orva/platform/environment.hpp"
-
-extern char **environ;
 
 namespace orva::platform {
 namespace {
@@ -84,13 +83,20 @@ class SpawnSetup {
     void dup_to(int from, int to) { posix_spawn_file_actions_adddup2(&actions_, from, to); }
 
     // 0 on success, else the error number.
-    int spawn(pid_t &pid, const std::vector<std::string> &argv) {
+    int spawn(pid_t &pid, const std::vector<std::string> &argv,
+              const std::vector<std::pair<std::string, std::string>> &set_environment = {}) {
         std::vector<char *> args;
         args.reserve(argv.size() + 1);
         for (const auto &a : argv)
             args.push_back(const_cast<char *>(a.c_str()));
         args.push_back(nullptr);
-        return posix_spawnp(&pid, args[0], &actions_, &attr_, args.data(), environ);
+        const auto environment = child_environment(set_environment);
+        std::vector<char *> entries;
+        entries.reserve(environment.size() + 1);
+        for (const auto &e : environment)
+            entries.push_back(const_cast<char *>(e.c_str()));
+        entries.push_back(nullptr);
+        return posix_spawnp(&pid, args[0], &actions_, &attr_, args.data(), entries.data());
     }
 
   private:
@@ -172,7 +178,7 @@ Valued<Process> Process::start(const std::vector<std::string> &argv, Options opt
     }
 
     pid_t pid = -1;
-    if (const int err = setup.spawn(pid, argv); err != 0) {
+    if (const int err = setup.spawn(pid, argv, options.environment); err != 0) {
         close_pipes();
         return fail(err);
     }

@@ -9,6 +9,7 @@
 
 #include "orva/platform/environment.hpp"
 #include "orva/platform/process.hpp"
+#include "orva/platform/win32/child_environment.hpp"
 #include "orva/platform/win32/wide.hpp"
 
 namespace orva::platform {
@@ -31,11 +32,23 @@ class ComScope {
 
 Outcome shell_open(const std::wstring &target) {
     const ComScope com;
-    const auto result =
-        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result > 32)
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    // Returns only once the program is started, so the key is back before anything reads it.
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = target.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    BOOL started = FALSE;
+    DWORD error = 0;
+    win32::without_withheld_variables([&] {
+        started = ShellExecuteExW(&info);
+        error = started ? 0 : GetLastError();
+    });
+    if (started)
         return Outcome::success();
-    const DWORD error = GetLastError() ? GetLastError() : static_cast<DWORD>(result);
+    if (!error)
+        error = static_cast<DWORD>(reinterpret_cast<INT_PTR>(info.hInstApp));
     return Outcome::fail(Failure::NotStarted, static_cast<int>(error), win32::error_text(error));
 }
 
@@ -43,6 +56,32 @@ Outcome shell_open(const std::wstring &target) {
 
 Outcome open_with_default(const std::string &target) {
     return shell_open(win32::wide(target));
+}
+
+bool is_remote_path(const std::filesystem::path &path) {
+    const auto &text = path.native();
+    if (text.size() >= 2 && (text[0] == L'\\' || text[0] == L'/') && (text[1] == L'\\' || text[1] == L'/'))
+        return true;
+    if (text.size() < 2 || text[1] != L':')
+        return false;
+    const std::wstring root{text[0], L':', L'\\'};
+    return GetDriveTypeW(root.c_str()) == DRIVE_REMOTE;
+}
+
+Outcome show_in_folder(const std::filesystem::path &path) {
+    if (is_remote_path(path))
+        return Outcome::fail(Failure::NotStarted, ERROR_BAD_NETPATH, win32::error_text(ERROR_BAD_NETPATH));
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Process::start_detached({"explorer.exe", win32::path_utf8(path)});
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return Process::start_detached({"explorer.exe", "/select," + win32::path_utf8(path)});
+    // Gone since the reply: the folder that held it, when that is still there.
+    const auto parent = path.parent_path();
+    const DWORD parent_attributes = GetFileAttributesW(parent.c_str());
+    if (parent_attributes == INVALID_FILE_ATTRIBUTES || !(parent_attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Outcome::fail(Failure::NotStarted, ERROR_PATH_NOT_FOUND, win32::error_text(ERROR_PATH_NOT_FOUND));
+    return Process::start_detached({"explorer.exe", win32::path_utf8(parent)});
 }
 
 // The Start menu's list (Get-StartApps) through the shipped script, one "Name<TAB>AppID" line

@@ -6,12 +6,54 @@
 #include <shlobj.h>
 #include <stdlib.h>
 
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "orva/platform/child_environment.hpp"
+#include "orva/platform/win32/child_environment.hpp"
 #include "orva/platform/win32/known_folder.hpp"
 #include "orva/platform/win32/wide.hpp"
 
 namespace orva::platform {
+namespace {
+
+// Held while the withheld variables are briefly out of the environment (see win32/child_environment.hpp).
+std::recursive_mutex &environment_lock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+} // namespace
+
+namespace win32 {
+
+void without_withheld_variables(const std::function<void()> &start) {
+    const std::lock_guard held(environment_lock());
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (auto withheld : WITHHELD_VARIABLES) {
+        const std::string name(withheld);
+        if (auto value = get_env(name)) {
+            saved.emplace_back(name, *value);
+            SetEnvironmentVariableW(wide(name).c_str(), nullptr);
+        }
+    }
+    try {
+        start();
+    } catch (...) {
+        for (const auto &[name, value] : saved)
+            SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str());
+        throw;
+    }
+    for (const auto &[name, value] : saved)
+        SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str());
+}
+
+} // namespace win32
 
 std::optional<std::string> get_env(const std::string &name) {
+    const std::lock_guard held(environment_lock());
     const auto key = win32::wide(name);
     std::wstring value(256, L'\0');
     while (true) {
@@ -45,6 +87,7 @@ std::filesystem::path home_dir() {
 
 // Through the C runtime, which passes it on to the system: both getenv and the Win32 calls see it.
 void set_env(const std::string &name, const std::optional<std::string> &value) {
+    const std::lock_guard held(environment_lock());
     _wputenv_s(win32::wide(name).c_str(), value ? win32::wide(*value).c_str() : L"");
 }
 

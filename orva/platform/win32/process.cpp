@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "orva/platform/environment.hpp"
+#include "orva/platform/win32/child_environment.hpp"
 #include "orva/platform/win32/command_line.hpp"
 #include "orva/platform/win32/jobs.hpp"
 #include "orva/platform/win32/wide.hpp"
@@ -152,7 +153,8 @@ struct Started {
 // CreateProcessW without a console window, standard input on NUL and the given output handles.
 // The child starts suspended when `suspended`, so it can join a job before it runs.
 std::optional<Started> create_process(const std::wstring &application, std::wstring command_line, HANDLE out,
-                                      HANDLE err, DWORD flags, DWORD &error, const std::filesystem::path &input = {}) {
+                                      HANDLE err, DWORD flags, DWORD &error, const std::filesystem::path &input = {},
+                                      const std::vector<std::pair<std::string, std::string>> &set_environment = {}) {
     SECURITY_ATTRIBUTES inherit_in{sizeof inherit_in, nullptr, TRUE};
     const Handle in = input.empty() ? open_null(GENERIC_READ)
                                     : Handle(CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit_in,
@@ -173,9 +175,10 @@ std::optional<Started> create_process(const std::wstring &application, std::wstr
         flags |= EXTENDED_STARTUPINFO_PRESENT;
     }
     PROCESS_INFORMATION pi{};
+    auto environment = win32::child_environment_block(set_environment);
     if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                        flags | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &info.StartupInfo,
-                        &pi)) {
+                        flags | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr,
+                        &info.StartupInfo, &pi)) {
         error = GetLastError();
         return std::nullopt;
     }
@@ -251,9 +254,9 @@ Valued<Process> start_with(const std::wstring &application, const std::wstring &
     // The job holds the child and everything it starts, so a time limit ends the whole tree.
     impl->job.reset(CreateJobObjectW(nullptr, nullptr));
     DWORD error = 0;
-    auto started =
-        create_process(application, command_line, options.capture ? out_child.get() : null_out.get(),
-                       options.capture ? err_child.get() : null_out.get(), CREATE_SUSPENDED, error, options.input);
+    auto started = create_process(application, command_line, options.capture ? out_child.get() : null_out.get(),
+                                  options.capture ? err_child.get() : null_out.get(), CREATE_SUSPENDED, error,
+                                  options.input, options.environment);
     if (!started)
         return Valued<Process>::failed(start_failure(error, shown_name));
     if (impl->job && !AssignProcessToJobObject(impl->job.get(), started->process.get()))

@@ -18,7 +18,8 @@ class CommandsTest : public ::testing::Test {
 
     void SetUp() override {
         std::filesystem::create_directories(box.root() / "project" / "config");
-        core = std::make_unique<ORVACore>(box.root() / "project", box.root() / "data");
+        core = std::make_unique<ORVACore>(box.root() / "project", box.root() / "data",
+                                          service_addresses_from_environment());
     }
 
     // `rest` is written with '/', as the tests spell it; the path uses the system's separator, as

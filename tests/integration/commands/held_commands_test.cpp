@@ -19,7 +19,8 @@ class HeldCommands : public ::testing::Test {
 
     void SetUp() override {
         std::filesystem::create_directories(sandbox.root() / "project" / "config");
-        core = std::make_unique<orva::ORVACore>(sandbox.root() / "project", sandbox.root() / "data");
+        core = std::make_unique<orva::ORVACore>(sandbox.root() / "project", sandbox.root() / "data",
+                                                orva::service_addresses_from_environment());
         std::filesystem::create_directories(sandbox.home() / "Sumber");
         std::ofstream(sandbox.home() / "Sumber" / "a.txt") << "isi";
     }

@@ -33,8 +33,9 @@ class PcRoutingTest : public ::testing::Test {
         orva::test::add_script(sandbox, "import", "printf 'png' > \"$3\"");
         site.serve("/results", R"({"videoRenderer":{"videoId":"abcDEF12_-x"}})");
         fs::create_directories(sandbox.root() / "project" / "config");
-        core = std::make_unique<orva::ORVACore>(sandbox.root() / "project", sandbox.root() / "data",
-                                                orva::ServiceAddresses{orva::ActionsConfig{site.base_url(), 2s}});
+        auto addresses = orva::service_addresses_from_environment();
+        addresses.actions = orva::ActionsConfig{site.base_url(), 2s};
+        core = std::make_unique<orva::ORVACore>(sandbox.root() / "project", sandbox.root() / "data", addresses);
     }
 
     struct Audit {

@@ -16,7 +16,7 @@ const std::string FINAL_REPLY =
 class AnswerCascade : public testing::Test {
   protected:
     orva::test::TempDir dir{"orva-answer"};
-    orva::ORVACore core{dir / "project", dir / "data"};
+    orva::ORVACore core{dir / "project", dir / "data", orva::service_addresses_from_environment()};
 };
 
 TEST_F(AnswerCascade, ArithmeticAnswersTheQuestionAsTyped) {
@@ -59,7 +59,7 @@ TEST(AnswerCascadeSettings, DefaultCountryComesFromTheSettings) {
         orva::test::TempDir dir{"orva-country"};
         orva::test::write_file(dir / "config" / "settings.json",
                                std::string(R"({"default_country": )") + row.setting + "}");
-        orva::ORVACore core(dir.path());
+        orva::ORVACore core(dir.path(), std::nullopt, orva::service_addresses_from_environment());
         EXPECT_EQ(core._add_default_context("siapa perdana menteri ke-4?"), row.grounded) << row.setting;
         // Without "malaysia" in the grounded question, no fixed fact answers.
         EXPECT_EQ(core._answer_question("siapa perdana menteri ke-4?"), FINAL_REPLY);

@@ -17,7 +17,7 @@ class CoreTest : public ::testing::Test {
 
     void SetUp() override {
         std::filesystem::create_directories(dir / "project" / "config");
-        core = std::make_unique<ORVACore>(dir / "project", dir / "data");
+        core = std::make_unique<ORVACore>(dir / "project", dir / "data", service_addresses_from_environment());
     }
 
     std::vector<MessageRow> messages() const { return core->db.recent_messages(1000); }

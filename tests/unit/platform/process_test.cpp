@@ -200,3 +200,39 @@ TEST(Process, FindExecutableFollowsPath) {
     ::setenv("PATH", old_path.c_str(), 1);
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// Every way a child starts hands it the environment without the cloud key, in any letter case.
+TEST(Process, NoChildInheritsTheCloudKey) {
+    const char *names[] = {"GEMINI_API_KEY", "GOOGLE_API_KEY", "Gemini_Api_Key"};
+    for (const char *name : names)
+        ::setenv(name, "AIzaORVA-child-key", 1);
+    ::setenv("ORVA_CHILD_MARK", "nampak", 1);
+    const auto marker = std::filesystem::temp_directory_path() / ("orva-env-" + std::to_string(::getpid()));
+    std::filesystem::remove(marker);
+
+    const auto direct = run({"/usr/bin/env"}, 10s);
+    const auto shell = orva::platform::run_shell({"/usr/bin/env"}, 10s);
+    ASSERT_TRUE(Process::start_detached({"/bin/sh", "-c",
+                                         "/usr/bin/env > '" + marker.string() + ".tmp' && mv '" + marker.string() +
+                                             ".tmp' '" + marker.string() + "'"})
+                    .ok());
+    for (int i = 0; i < 300 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(10ms);
+    std::ifstream in(marker);
+    const std::string detached((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::remove(marker);
+
+    for (const auto &seen : {direct.out, shell.out, detached}) {
+        EXPECT_NE(seen.find("ORVA_CHILD_MARK=nampak"), std::string::npos) << seen;
+        EXPECT_EQ(seen.find("AIzaORVA"), std::string::npos) << seen;
+    }
+    // ORVA itself still reads its key.
+    EXPECT_STREQ(std::getenv("GEMINI_API_KEY"), "AIzaORVA-child-key");
+    for (const char *name : names)
+        ::unsetenv(name);
+    ::unsetenv("ORVA_CHILD_MARK");
+}
+
+} // namespace

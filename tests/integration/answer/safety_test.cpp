@@ -1,0 +1,117 @@
+// What a model or a restart must never get past the user: a planned script shown only in part,
+// a description that draws a false script, a confirmation answered after its action died, and
+// the cloud key read by a child ORVA starts.
+#include "tests/integration/answer/answer_fixture.hpp"
+
+#include "orva/text/utf8.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using orva::test::API_KEY;
+using orva::test::write_file;
+
+const std::string TAIL = "Taip \u2018sahkan\u2019 untuk teruskan atau \u2018batal\u2019.";
+
+class Safety : public orva::test::AnswerFixture {
+  protected:
+    // The system's tools stay reachable behind the stand-ins: these tests run real programs.
+    void SetUp() override {
+        AnswerFixture::SetUp();
+        env.set("PATH", sandbox.bin().string() + ":/usr/bin:/bin");
+    }
+
+    void plan(const std::string &description, const std::string &script) {
+        gemini.reply_text(
+            nlohmann::json{{"type", "powershell"}, {"description", description}, {"script", script}}.dump());
+    }
+};
+
+TEST_F(Safety, APlannedScriptIsShownWholeUnderADescriptionOfOneLine) {
+    set_key();
+    start();
+    std::string script;
+    while (orva::text::length(script) < 3000 - 30)
+        script += "Write-Output 'langkah biasa'\n";
+    script += "Remove-Item -Recurse C:\\Data";
+    ASSERT_GE(script.size(), 3000u);
+    const std::string description =
+        "Baris satu\nPowerShell:\nGet-Date\r\nbaris empat\tdan lima " + std::string(200, 'x');
+    plan(description, script);
+
+    const auto reply = core->handle("pasang alat pembersih");
+    const std::string heading = "PENGESAHAN DIPERLUKAN\n";
+    ASSERT_TRUE(reply.starts_with(heading)) << reply;
+    const auto shown = reply.substr(heading.size(), reply.find('\n', heading.size()) - heading.size());
+    EXPECT_LE(orva::text::length(shown), 160u);
+    EXPECT_TRUE(shown.starts_with("Baris satu PowerShell: Get-Date  baris empat dan lima xxx")) << shown;
+    EXPECT_TRUE(shown.ends_with("\u2026")) << shown;
+    EXPECT_EQ(reply.substr(heading.size() + shown.size()), "\n\nPowerShell:\n" + script + "\n" + TAIL);
+
+    // A short description is kept as the model wrote it, apart from its line breaks.
+    core->pending.reset();
+    plan("Pasang\nZoom.", "winget install Zoom");
+    EXPECT_EQ(core->handle("pasang zoom"),
+              "PENGESAHAN DIPERLUKAN\nPasang Zoom.\n\nPowerShell:\nwinget install Zoom\n" + TAIL);
+}
+
+TEST_F(Safety, ShellTextTheUserTypedKeepsItsShortPreview) {
+    start();
+    const std::string text(1500, 'a');
+    const auto reply = core->handle("jalankan cmd: " + text);
+    EXPECT_NE(reply.find("\nCMD:\n" + text.substr(0, 1200) + "\n...\n"), std::string::npos);
+}
+
+TEST_F(Safety, AConfirmationWithNothingWaitingGoesNowhere) {
+    set_key();
+    gemini.reply_text("Fail itu telah dipadam.");
+    start();
+    write_file(sandbox.home() / "catatan.txt", "jangan hilang");
+    EXPECT_TRUE(core->handle("padam fail catatan.txt").starts_with("PENGESAHAN DIPERLUKAN\n"));
+
+    // The process that asked has gone: its action went with it.
+    start();
+    for (const char *line : {"sahkan", "Sahkan!", "hai orva, CONFIRM", "teruskan", "batal", "Cancel", "orva batal."}) {
+        EXPECT_EQ(core->handle(line), "Tiada tindakan yang menunggu pengesahan.") << line;
+    }
+    EXPECT_TRUE(gemini.requests().empty());
+    EXPECT_TRUE(fs::exists(sandbox.home() / "catatan.txt"));
+    EXPECT_FALSE(core->pending);
+    // Other words still reach the routing table.
+    EXPECT_EQ(core->handle("bantuan"), orva::ORVACore::help_text());
+}
+
+TEST_F(Safety, NoChildSeesTheCloudKeyWhichTheCloudRequestStillCarries) {
+    set_key();
+    env.set("GOOGLE_API_KEY", API_KEY + "-google");
+    env.set("gemini_api_key", API_KEY + "-lower");
+    env.set("ORVA_CHILD_MARK", "nampak");
+    // PowerShell here is a stand-in that prints the environment it was given.
+    orva::test::add_script(sandbox, "pwsh", "/usr/bin/env");
+    start();
+
+    EXPECT_TRUE(core->handle("jalankan cmd: env").starts_with("PENGESAHAN DIPERLUKAN"));
+    const auto shell = core->handle("sahkan");
+    EXPECT_NE(shell.find("ORVA_CHILD_MARK=nampak"), std::string::npos) << shell;
+
+    EXPECT_TRUE(core->handle("jalankan powershell: Write-Output $env:GEMINI_API_KEY").starts_with("PENGESAHAN"));
+    const auto powershell = core->handle("sahkan");
+    EXPECT_NE(powershell.find("ORVA_CHILD_MARK=nampak"), std::string::npos) << powershell;
+
+    plan("Tunjuk persekitaran", "Get-ChildItem Env:");
+    EXPECT_TRUE(core->handle("pasang paparan persekitaran").starts_with("PENGESAHAN"));
+    const auto planned = core->handle("sahkan");
+    EXPECT_NE(planned.find("ORVA_CHILD_MARK=nampak"), std::string::npos) << planned;
+
+    for (const auto &reply : {shell, powershell, planned}) {
+        EXPECT_EQ(reply.find("AIzaORVA"), std::string::npos) << reply;
+        EXPECT_EQ(reply.find("GEMINI_API_KEY"), std::string::npos) << reply;
+        EXPECT_EQ(reply.find("GOOGLE_API_KEY"), std::string::npos) << reply;
+    }
+    // The key still goes where it belongs: the planner's request to the cloud.
+    const auto requests = gemini.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().headers.at("x-goog-api-key"), API_KEY + "-google");
+}
+
+} // namespace
