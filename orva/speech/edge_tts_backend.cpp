@@ -45,7 +45,10 @@ EdgeTTSBackend::EdgeTTSBackend(const std::filesystem::path &project_root,
       player_script(platform::audio_player_script(project_root)),
       cache_dir(cache_root.value_or(project_root / "database" / "voice_cache")), options_(std::move(options)),
       client_(options_.client, clock) {
-    std::filesystem::create_directories(cache_dir);
+    // Without a cache (a file in its place, no permission) the voice still speaks: it only
+    // streams every reply, and the prefetch saves nothing.
+    std::error_code ec;
+    std::filesystem::create_directories(cache_dir, ec);
 }
 
 bool EdgeTTSBackend::available() {
@@ -122,7 +125,7 @@ void EdgeTTSBackend::_speak_streaming(const std::string &text, const CancelEvent
         ~Ending() {
             source->close();
             stop->set();
-            producer_done->wait_for(std::chrono::seconds(2));
+            producer_done->wait_for(std::chrono::seconds(1));
         }
     } ending{source, stop, producer_done};
 

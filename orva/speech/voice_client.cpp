@@ -262,7 +262,7 @@ void VoiceClient::stream(const VoiceRequest &request, const std::function<void(s
             const auto now = clock_.wall_now() + std::chrono::seconds(clock_skew_seconds.load());
             const auto unix_now = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
             const auto target = vp::request_target(unix_now);
-            const auto ssml_message = vp::ssml_message(vp::random_hex(16), vp::js_timestamp(now), message_ssml);
+            const auto ssml_message = vp::ssml_message(vp::uuid4_hex(), vp::js_timestamp(now), message_ssml);
             std::optional<Refused> refused;
             net::io_context io;
             bool finished = false;

@@ -35,6 +35,9 @@ std::string gec_token(std::int64_t unix_seconds);
 std::string sha256_hex(std::string_view data);
 // `bytes` random bytes as hex digits, from the system's secure source.
 std::string random_hex(std::size_t bytes, bool upper = false);
+// A random UUID (version 4) as 32 lower-case hex digits without dashes, as the service's
+// connection and request ids are written.
+std::string uuid4_hex();
 
 // The request's path and query, with a fresh connection id.
 std::string request_target(std::int64_t unix_seconds);

@@ -7,8 +7,10 @@
 #include "orva/actions/windows_actions.hpp"
 #include "orva/platform/environment.hpp"
 #include "orva/platform/folders.hpp"
+#include "orva/platform/model_server.hpp"
 #include "orva/platform/system_info.hpp"
 #include "tests/support/sandbox.hpp"
+#include "tests/support/scoped_env.hpp"
 
 namespace {
 
@@ -51,6 +53,22 @@ TEST(WindowsSystem, ShutdownRunsShutdownExeWithSeconds) {
     EXPECT_TRUE(actions.cancel_shutdown().success);
     EXPECT_EQ(sandbox.recorded("shutdown.exe"),
               (std::vector<std::vector<std::string>>{{"/s", "/t", "300"}, {"/r", "/t", "0"}, {"/a"}}));
+}
+
+} // namespace
+
+namespace {
+
+// The installer's homes come first, the user's before the machine's; the search path last.
+TEST(WindowsSystem, TheLocalModelServerIsLookedForWhereItsInstallerPutsIt) {
+    orva::test::Sandbox sandbox;
+    const auto local = sandbox.root() / "Local";
+    const auto programs = sandbox.root() / "Program Files";
+    orva::test::ScopedEnv env{{"LOCALAPPDATA", local.string()}, {"ProgramFiles", programs.string()}};
+    const auto locations = orva::platform::local_model_server_locations();
+    ASSERT_GE(locations.size(), 2u);
+    EXPECT_EQ(locations[0], local / "Programs" / "Ollama" / "ollama.exe");
+    EXPECT_EQ(locations[1], programs / "Ollama" / "ollama.exe");
 }
 
 } // namespace

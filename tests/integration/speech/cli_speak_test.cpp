@@ -44,5 +44,20 @@ TEST(CliSpeak, SpeaksRepliesOnlyWhenAsked) {
     ::unsetenv("ORVA_VOICE_URL");
 }
 
+// A file where the voice cache belongs does not bring orva-cli down; the reply is still spoken.
+TEST(CliSpeak, AVoiceCacheThatCannotBeMadeStillSpeaks) {
+    test::VoiceWorld::get();
+    test::TempDir data;
+    std::filesystem::create_directories(data / "database");
+    std::ofstream(data / "database" / "voice_cache") << "bukan folder";
+    const auto input = data / "input.txt";
+    std::ofstream(input) << "hai\n";
+    const auto result = platform::run({"/bin/sh", "-c", "exec \"$0\" \"$@\" < \"" + input.string() + "\"",
+                                       ORVA_CLI_PATH, "--data-root", data.path().string(), "--speak"},
+                                      60s);
+    ASSERT_TRUE(result.ok()) << "exit " << result.exit_code << ": " << result.err;
+    EXPECT_THAT(result.out, ::testing::HasSubstr("Hai! Saya sedia membantu."));
+}
+
 } // namespace
 } // namespace orva

@@ -115,6 +115,8 @@ TEST_F(EdgeVoice, StreamsTheReplyWithTheServicesHandshakeAndPlaysItWhole) {
                                                        "Path:speech.config\r\n\r\n\\{.*"
                                                        "audio-24khz-48kbitrate-mono-mp3.*\\}\r\n"));
     EXPECT_THAT(c.messages[1], ::testing::StartsWith("X-RequestId:"));
+    // A version 4 UUID in 32 lower-case hex digits, as the service's own clients send.
+    EXPECT_THAT(c.messages[1], ::testing::MatchesRegex("X-RequestId:[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}\r\n.*"));
     EXPECT_THAT(c.messages[1], ::testing::HasSubstr("(Coordinated Universal Time)Z\r\nPath:ssml\r\n\r\n"));
     EXPECT_THAT(c.messages[1], ::testing::EndsWith("<voice name='Microsoft Server Speech Text to Speech Voice "
                                                    "(ms-MY, YasminNeural)'><prosody pitch='-10Hz' rate='-3%' "

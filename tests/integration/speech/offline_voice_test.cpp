@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "orva/platform/environment.hpp"
@@ -116,6 +117,23 @@ TEST_F(OfflineVoice, TheServiceFallsBackToTheOfflineVoice) {
     EXPECT_EQ(speech.last_backend(), "windows-sapi") << speech.last_error();
     EXPECT_EQ(speech.last_error(), "");
     EXPECT_TRUE(speech.prefetch_started());
+}
+
+// A file where the voice cache belongs: the service still starts, and the offline voice speaks.
+TEST_F(OfflineVoice, AVoiceCacheThatCannotBeMadeLeavesTheVoicesWorking) {
+    test::LoopbackVoiceServer server(test::speech_mp3("Hai"));
+    server.set({.behaviour = test::LoopbackVoiceServer::Behaviour::NoAudio});
+    test::TempDir data;
+    std::filesystem::create_directories(data / "database");
+    std::ofstream(data / "database" / "voice_cache") << "bukan folder";
+    EdgeVoiceOptions options;
+    options.client.url = server.url();
+    SpeechService speech(world.project(), nlohmann::ordered_json::object(), data.path(), nullptr, nullptr, options);
+    speech.say("Terima kasih kerana menunggu.");
+    ASSERT_TRUE(speech.wait_idle(30s));
+    EXPECT_EQ(speech.last_backend(), "windows-sapi") << speech.last_error();
+    EXPECT_EQ(speech.last_error(), "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "database" / "voice_cache"));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "orva/speech/voice_protocol.hpp"
 
 namespace vp = orva::voice_protocol;
@@ -16,6 +19,24 @@ TEST(VoiceProtocol, TokenMatchesThePublishedVectors) {
     // The token only changes on five-minute boundaries (the next one is 100 s later).
     EXPECT_EQ(vp::gec_token(1700000000), vp::gec_token(1700000000 + 99));
     EXPECT_NE(vp::gec_token(1700000000), vp::gec_token(1700000000 + 100));
+}
+
+// Connection and request ids are version 4 UUIDs in 32 lower-case hex digits, and never repeat.
+TEST(VoiceProtocol, IdsAreVersionFourUuidsInLowerCaseHex) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        const auto id = vp::uuid4_hex();
+        ASSERT_EQ(id.size(), 32u) << id;
+        EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+        EXPECT_EQ(id[12], '4') << id;
+        EXPECT_NE(std::string("89ab").find(id[16]), std::string::npos) << id;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+    const auto target = vp::request_target(1700000000);
+    const auto at = target.find("ConnectionId=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(target[at + 13 + 12], '4') << target;
 }
 
 TEST(VoiceProtocol, TimestampsAndServerDatesAreEnglishUtc) {
