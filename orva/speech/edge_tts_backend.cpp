@@ -117,19 +117,23 @@ void EdgeTTSBackend::_speak_streaming(const std::string &text, const CancelEvent
         }
         producer_done->set();
     }).detach();
-    // However this call ends, the stream is closed and the producer told to stop; it gets a
-    // moment to finish, and is left to end by itself after that.
+    // However this call ends, the stream is closed and the producer told to stop. Once audio has
+    // come (or the call was cancelled) it gets a moment to finish; when the first audio never
+    // came the failure is reported at once. Either way it is left to end by itself after that.
     struct Ending {
         std::shared_ptr<StreamingAudioSource> source;
         std::shared_ptr<CancelEvent> stop, producer_done;
+        bool wait_for_producer = false;
         ~Ending() {
             source->close();
             stop->set();
-            producer_done->wait_for(std::chrono::seconds(1));
+            if (wait_for_producer)
+                producer_done->wait_for(std::chrono::seconds(2));
         }
     } ending{source, stop, producer_done};
 
     source->wait_for_data(options_.first_audio_timeout, cancel.get());
+    ending.wait_for_producer = true;
     if (cancel && cancel->is_set())
         return;
     last_startup_ms_.store(ms_since(start, source->first_data_at().value_or(Clock::now())));
@@ -210,7 +214,9 @@ void EdgeTTSBackend::_speak_via_file(const std::string &text, const CancelEventP
         std::filesystem::path file;
         ~Remove() { remove_quietly(file); }
     } remove{*file};
-    client_.save(request(text), *file, cancel.get());
+    // The whole fetch has the streaming route's bound, so a service that drips frames slowly
+    // cannot hold the speech worker.
+    client_.save(request(text), *file, cancel.get(), Clock::now() + options_.playback_timeout);
     _run_player(*file, cancel);
 }
 

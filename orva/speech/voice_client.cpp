@@ -10,8 +10,13 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "orva/speech/voice_protocol.hpp"
 #include "orva/text/path.hpp"
@@ -109,6 +114,49 @@ class Driver {
     CancelEvent::Subscription subscription_;
 };
 
+// The name lookup runs on a thread of its own: getaddrinfo cannot be interrupted, so a cancel or
+// a deadline leaves it to finish by itself instead of waiting for it (asio's own resolver would
+// hold the caller, and its io_context's destruction, until the lookup gave up).
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    beast::error_code error;
+    std::vector<tcp::endpoint> endpoints;
+};
+
+std::pair<Stop, beast::error_code> look_up(const Origin &origin, SteadyClock::time_point deadline,
+                                           const CancelEvent *cancel, std::vector<tcp::endpoint> &endpoints) {
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host = origin.host, port = origin.port] {
+        net::io_context io;
+        tcp::resolver resolver(io);
+        beast::error_code error;
+        const auto results = resolver.resolve(host, port, error);
+        std::lock_guard lock(lookup->mutex);
+        for (const auto &entry : results)
+            lookup->endpoints.push_back(entry.endpoint());
+        lookup->error = error;
+        lookup->done = true;
+        lookup->finished.notify_all();
+    }).detach();
+    CancelEvent::Subscription subscription;
+    if (cancel)
+        subscription = cancel->on_set([lookup] {
+            std::lock_guard lock(lookup->mutex);
+            lookup->finished.notify_all();
+        });
+    std::unique_lock lock(lookup->mutex);
+    const bool done =
+        lookup->finished.wait_until(lock, deadline, [&] { return lookup->done || (cancel && cancel->is_set()); });
+    if (cancel && cancel->is_set())
+        return {Stop::Cancelled, {}};
+    if (!done)
+        return {Stop::TimedOut, {}};
+    endpoints = lookup->endpoints;
+    return {Stop::None, lookup->error};
+}
+
 [[noreturn]] void timed_out() {
     throw VoiceError("Servis suara tidak menjawab dalam had masa.");
 }
@@ -146,18 +194,8 @@ bool run_request(Ws &ws, net::io_context &io, const Origin &origin, const std::s
     };
 
     const auto connect_deadline = limits.connect_deadline();
-    tcp::resolver resolver(io);
-    tcp::resolver::results_type endpoints;
-    if (!check(driver.run(
-                   [&](auto handler) {
-                       resolver.async_resolve(origin.host, origin.port,
-                                              [&endpoints, handler](beast::error_code ec, auto results) mutable {
-                                                  endpoints = results;
-                                                  handler(ec);
-                                              });
-                   },
-                   connect_deadline),
-               "alamat"))
+    std::vector<tcp::endpoint> endpoints;
+    if (!check(look_up(origin, connect_deadline, cancel, endpoints), "alamat"))
         return false;
     if (!check(driver.run([&](auto handler) { lowest.async_connect(endpoints, handler); }, connect_deadline),
                "sambungan"))

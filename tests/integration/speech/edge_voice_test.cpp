@@ -262,5 +262,23 @@ TEST_F(EdgeVoice, WithoutADeviceTheReplyGoesThroughAFileAndThePlayerScript) {
         EXPECT_FALSE(entry.path().filename().string().starts_with("orva-voice-")) << entry.path();
 }
 
+// Without a device the whole reply is fetched first; a service that drips a frame every 20 s
+// is given up at the route's bound, not held for as long as it drips.
+TEST_F(EdgeVoice, TheFileRouteEndsWithinItsBoundAgainstADrippingService) {
+    server.set({.chunk_bytes = 400, .chunk_interval = 20s});
+    auto o = options();
+    o.client.read_timeout = 30s;
+    o.playback_timeout = 1500ms;
+    o.open_device = [](const AudioDeviceSettings &) -> std::unique_ptr<AudioDevice> {
+        throw AudioError("Tiada peranti audio");
+    };
+    auto voice = backend(o);
+    const auto start = SteadyClock::now();
+    EXPECT_EQ(speak(voice, REPLY), "Servis suara tidak menjawab dalam had masa.");
+    EXPECT_LT(SteadyClock::now() - start, 3s);
+    for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("orva-voice-")) << entry.path();
+}
+
 } // namespace
 } // namespace orva
