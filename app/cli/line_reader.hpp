@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -29,7 +30,9 @@ class LineReader {
 std::unique_ptr<LineReader> stream_reader(std::istream &in);
 
 // The interactive reader on a terminal: `prompt` before each line, line editing, Ctrl-C clearing
-// the line, history kept in `history_file`. Built with libedit where there is one.
-std::unique_ptr<LineReader> terminal_reader(const std::filesystem::path &history_file, std::string prompt);
+// the line (and calling `on_interrupt`, which stops the voice), history kept in `history_file`.
+// Built with libedit where there is one.
+std::unique_ptr<LineReader> terminal_reader(const std::filesystem::path &history_file, std::string prompt,
+                                            std::function<void()> on_interrupt = {});
 
 } // namespace orva::cli

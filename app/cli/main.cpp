@@ -161,8 +161,11 @@ int main(int argc, char **argv) {
 
     // Without --speak there is no speech service at all: no prefetch, no connection, no sound.
     std::shared_ptr<orva::SpeechOutput> speech;
-    if (options->speak)
+    if (options->speak) {
+        // Ended by a signal, orva-cli leaves no voice or player running behind it.
+        orva::platform::end_children_when_stopped();
         speech = orva::start_speech(project_root, core->settings, data_root);
+    }
 
     const bool interactive = !options->json && isatty(STDIN_FILENO);
     std::unique_ptr<orva::cli::LineReader> reader;
@@ -170,7 +173,11 @@ int main(int argc, char **argv) {
         std::cout << "ORVA " << orva::VERSION
                   << " \u2014 taip arahan atau soalan; \u2018keluar\u2019 atau Ctrl+D untuk keluar.\n"
                   << std::flush;
-        reader = orva::cli::terminal_reader(data_root / "cli_history", "> ");
+        // Ctrl-C at the prompt also silences the reply being spoken.
+        reader = orva::cli::terminal_reader(data_root / "cli_history", "> ", [&speech] {
+            if (speech)
+                speech->stop();
+        });
     } else {
         reader = orva::cli::stream_reader(std::cin);
     }
@@ -211,8 +218,11 @@ int main(int argc, char **argv) {
         std::cout << "\n" << std::flush;
     reader.reset();
     if (speech) {
-        // Let the last reply be heard, but never hang on a voice.
-        speech->wait_idle(std::chrono::seconds(30));
+        // Piped lines, or "keluar": let the last reply be heard, but never hang on a voice, and
+        // Ctrl-C during the wait ends it at once (see end_children_when_stopped). Ctrl-D at a
+        // terminal ends the voice with the session.
+        if (!interactive || ended_by_word)
+            speech->wait_idle(std::chrono::seconds(30));
         speech->close();
     }
     return 0;

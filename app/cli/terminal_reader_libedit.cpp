@@ -40,8 +40,8 @@ extern "C" void on_signal(int signo) {
 
 class EditLineReader : public LineReader {
   public:
-    EditLineReader(const std::filesystem::path &history_file, std::string prompt)
-        : history_file_(text::utf8(history_file)), prompt_(std::move(prompt)) {
+    EditLineReader(const std::filesystem::path &history_file, std::string prompt, std::function<void()> on_interrupt)
+        : history_file_(text::utf8(history_file)), prompt_(std::move(prompt)), on_interrupt_(std::move(on_interrupt)) {
         use_utf8_locale();
         if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
             signal_pipe[0] = signal_pipe[1] = -1;
@@ -133,6 +133,8 @@ class EditLineReader : public LineReader {
     static unsigned char interrupt(EditLine *editor, int) {
         auto &reader = self(editor);
         reader.interrupted_ = true;
+        if (reader.on_interrupt_)
+            reader.on_interrupt_();
         const LineInfo *info = el_line(editor);
         el_cursor(editor, static_cast<int>(info->lastchar - info->cursor));
         el_insertstr(editor, "^C");
@@ -240,6 +242,7 @@ class EditLineReader : public LineReader {
 
     std::string history_file_;
     std::string prompt_;
+    std::function<void()> on_interrupt_;
     EditLine *editor_ = nullptr;
     History *history_ = nullptr;
     HistEvent event_{};
@@ -253,8 +256,9 @@ class EditLineReader : public LineReader {
 
 } // namespace
 
-std::unique_ptr<LineReader> terminal_reader(const std::filesystem::path &history_file, std::string prompt) {
-    return std::make_unique<EditLineReader>(history_file, std::move(prompt));
+std::unique_ptr<LineReader> terminal_reader(const std::filesystem::path &history_file, std::string prompt,
+                                            std::function<void()> on_interrupt) {
+    return std::make_unique<EditLineReader>(history_file, std::move(prompt), std::move(on_interrupt));
 }
 
 } // namespace orva::cli

@@ -30,7 +30,8 @@ class PlainTerminalReader : public LineReader {
 
 } // namespace
 
-std::unique_ptr<LineReader> terminal_reader(const std::filesystem::path &, std::string prompt) {
+// The console's own Ctrl-C handling stays; there is no prompt-level interrupt to pass on.
+std::unique_ptr<LineReader> terminal_reader(const std::filesystem::path &, std::string prompt, std::function<void()>) {
     return std::make_unique<PlainTerminalReader>(std::move(prompt));
 }
 

@@ -13,6 +13,7 @@ class ServiceOutput final : public SpeechOutput {
         : service_(project_root, settings, data_root, nullptr, nullptr, std::move(voice)) {}
     void say(const std::string &reply) override { service_.say(reply); }
     void close() override { service_.close(); }
+    void stop() override { service_.stop(); }
     bool wait_idle(std::chrono::milliseconds limit) override { return service_.wait_idle(limit); }
 
   private:

@@ -16,6 +16,8 @@ class SpeechOutput {
     virtual ~SpeechOutput() = default;
     virtual void say(const std::string &reply) = 0;
     virtual void close() = 0;
+    // Stops what is being said now; the service stays open.
+    virtual void stop() = 0;
     // Waits for the queued speech to end, at most `limit`; true when it did.
     virtual bool wait_idle(std::chrono::milliseconds limit) = 0;
 };

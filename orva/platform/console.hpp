@@ -14,4 +14,10 @@ void use_utf8_console();
 // standard input is not a console, it is read as bytes.
 std::optional<std::string> read_console_line();
 
+// From now on a request to end the program (SIGINT, SIGTERM and SIGHUP here; Ctrl-C, Ctrl-Break
+// and closing the console on Windows) first ends every child started through Process that still
+// runs (a voice, a player), then ends the program as the request would have. A handler that a
+// line editor installs for SIGINT later takes its place while it is installed.
+void end_children_when_stopped();
+
 } // namespace orva::platform

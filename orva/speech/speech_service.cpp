@@ -109,6 +109,17 @@ void SpeechService::say(const std::string &text) {
     queue_changed_.notify_all();
 }
 
+void SpeechService::stop() {
+    std::lock_guard control(control_lock_);
+    active_cancel_->set();
+    active_cancel_ = std::make_shared<CancelEvent>();
+    std::lock_guard lock(queue_mutex_);
+    // After close the queue holds the worker's last job, which must stay.
+    if (!closed_)
+        jobs_.clear();
+    queue_changed_.notify_all();
+}
+
 void SpeechService::close() {
     {
         std::lock_guard lock(queue_mutex_);

@@ -39,6 +39,8 @@ class SpeechService {
     // Both return at once and do no input or output.
     void say(const std::string &text);
     void close();
+    // Stops what is being said and drops what waits; later replies are spoken as usual.
+    void stop();
 
     // A job is being spoken or waits in the queue.
     bool speaking() const;

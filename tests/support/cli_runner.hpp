@@ -13,6 +13,7 @@ struct CliRun {
     std::filesystem::path project_root;
     std::filesystem::path data_root;
     std::map<std::string, std::string> environment; // added to (or replacing) the inherited one
+    std::vector<std::string> arguments = {};        // after the roots (PtySession)
 };
 
 // `working_dir` is where it runs; empty keeps ours.

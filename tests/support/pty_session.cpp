@@ -33,6 +33,7 @@ PtySession::PtySession(const CliRun &run, const std::filesystem::path &working_d
         entries.push_back(k + "=" + v);
     std::vector<std::string> args{ORVA_CLI_PATH, "--project-root", run.project_root.string(), "--data-root",
                                   run.data_root.string()};
+    args.insert(args.end(), run.arguments.begin(), run.arguments.end());
 
     winsize size{};
     size.ws_row = 24;

@@ -51,6 +51,8 @@ class PtySession {
     // deadline.
     std::optional<int> wait_exit(std::chrono::milliseconds deadline = DEADLINE);
 
+    pid_t pid() const { return child_; }
+
     // Everything the program wrote to the terminal so far.
     const std::string &output() const { return output_; }
     // What it wrote after the last text a wait consumed.
