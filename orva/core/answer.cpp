@@ -90,15 +90,23 @@ Messages follow_up_messages(const Messages &conversation, const std::string &sys
     return messages;
 }
 
+// Cloud messages are full sentences already, but for a transport's own words.
+std::string as_sentence(std::string_view message) {
+    return std::string(message) + (message.ends_with('.') ? "" : ".");
+}
+
 std::string local_failure_reply(std::string_view local_error, const std::optional<std::string> &cloud_error) {
     std::string reply = "Model AI lokal terputus (" + std::string(local_error) + ").";
-    if (cloud_error) {
-        reply += " Google AI: " + *cloud_error;
-        // Cloud messages are full sentences already.
-        if (!cloud_error->ends_with('.'))
-            reply += ".";
-    }
+    if (cloud_error)
+        reply += " Google AI: " + as_sentence(*cloud_error);
     return reply + " Arahan PC masih boleh digunakan.";
+}
+
+// No model answered. When this line's cloud request failed, that failure is the news.
+std::string no_model_reply(const std::optional<std::string> &cloud_error) {
+    if (!cloud_error)
+        return std::string(FINAL_REPLY);
+    return "Google AI: " + as_sentence(*cloud_error) + std::string(NO_LOCAL_MODEL_TAIL);
 }
 
 } // namespace
@@ -139,7 +147,7 @@ std::string ORVACore::_answer_question(std::string_view question) {
     }
 
     if (!ollama.ensure_available(limits.local_start))
-        return std::string(FINAL_REPLY);
+        return no_model_reply(cloud_error);
 
     const std::string malay_system =
         std::string(SYSTEM_PROMPT) + "\nTarikh sistem: " + clock.local_time_text("%Y-%m-%d") + ".";
@@ -213,7 +221,7 @@ std::string ORVACore::_answer_question(std::string_view question) {
         return local_failure_reply(error.what(), cloud_error);
     }
     if (reply.empty())
-        return std::string(FINAL_REPLY);
+        return no_model_reply(cloud_error);
     if (translate_back)
         reply = to_malay(reply);
     return context ? with_source_footer(reply, *context) : reply;

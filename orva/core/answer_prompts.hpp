@@ -31,4 +31,10 @@ inline constexpr std::string_view FINAL_REPLY =
     "lokal. Saya masih boleh mengawal fungsi PC yang dibenarkan. Taip \u2018bantuan\u2019 untuk senarai arahan. "
     "Rujuk README untuk langkah persediaan.";
 
+// After "Google AI: " and the cloud's error, when no model answered though a key is set: the
+// setup advice of FINAL_REPLY would send the user after a key they already have.
+inline constexpr std::string_view NO_LOCAL_MODEL_TAIL =
+    " Model AI lokal tidak tersedia. Saya masih boleh mengawal fungsi PC yang dibenarkan. Taip \u2018bantuan\u2019 "
+    "untuk senarai arahan.";
+
 } // namespace orva::answer_prompts

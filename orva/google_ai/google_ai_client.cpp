@@ -1,6 +1,10 @@
 #include "orva/google_ai/google_ai_client.hpp"
 
+#include <chrono>
+#include <vector>
+
 #include "orva/google_ai/interaction.hpp"
+#include "orva/net/json_access.hpp"
 #include "orva/platform/environment.hpp"
 #include "orva/text/utf8.hpp"
 
@@ -56,7 +60,9 @@ Json GoogleAIClient::_post(const Json &payload, net::Seconds timeout) const {
     const auto response = net::fetch(request);
     if (!response.transport_ok())
         unreachable(response.error, key);
-    if (response.status == 401 || response.status == 403)
+    // The service answers a wrong key with 400 and says so only in the body.
+    if (response.status == 401 || response.status == 403 ||
+        (response.status == 400 && google_ai::key_rejected(response.text())))
         throw RuntimeError("Kunci Google AI tidak sah atau belum dibenarkan untuk Gemini API.");
     if (response.status == 429)
         throw RuntimeError("Kuota Google AI telah dicapai. Cuba lagi kemudian.");
@@ -72,25 +78,52 @@ std::string GoogleAIClient::_model_text(const Json &result) {
     return google_ai::read_reply(result).text;
 }
 
+GoogleAIClient::Hops GoogleAIClient::interact(std::string_view prompt, bool with_search, net::Seconds timeout) const {
+    using Clock = std::chrono::steady_clock;
+    // One limit for the whole reply, however many hops it takes.
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
+    std::vector<Json> hops{_post(google_ai::request_body(model, prompt, with_search), timeout)};
+    for (;;) {
+        const auto token = google_ai::continuation_token(hops.back());
+        if (!token)
+            return {google_ai::read_hops(hops), false};
+        const net::Seconds left = deadline - Clock::now();
+        if (token->empty() || hops.size() >= MAX_HOPS || left <= net::Seconds::zero())
+            return {google_ai::read_hops(hops), true};
+        const auto id = net::as_text(net::member(hops.back(), "id"));
+        try {
+            hops.push_back(_post(google_ai::continuation_body(model, with_search, *token, id), left));
+        } catch (const RuntimeError &) {
+            auto so_far = google_ai::read_hops(hops);
+            // With nothing received yet, the failure is all there is to tell.
+            if (so_far.text.empty())
+                throw;
+            return {std::move(so_far), true};
+        }
+    }
+}
+
 std::optional<Json> GoogleAIClient::plan_windows_action(std::string_view request, net::Seconds timeout) const {
     if (!configured())
         return std::nullopt;
-    const auto result = _post(google_ai::request_body(model, google_ai::plan_prompt(request), false), timeout);
-    const auto text = _model_text(result);
-    if (text.empty())
+    const auto hops = interact(google_ai::plan_prompt(request), false, timeout);
+    // Half a plan may parse as a different script from the one the model meant.
+    if (hops.cut || hops.reply.text.empty())
         return std::nullopt;
-    return google_ai::plan_from_text(text);
+    return google_ai::plan_from_text(hops.reply.text);
 }
 
 std::string GoogleAIClient::answer(std::string_view question, const std::vector<ChatMessage> &history,
                                    net::Seconds timeout) const {
     if (!configured())
         throw RuntimeError("Google AI belum disambungkan. Tetapkan GEMINI_API_KEY pada Windows.");
-    const auto prompt = google_ai::answer_prompt(question, history);
-    const auto reply = google_ai::read_reply(_post(google_ai::request_body(model, prompt, true), timeout));
-    if (reply.text.empty())
+    auto hops = interact(google_ai::answer_prompt(question, history), true, timeout);
+    if (hops.reply.text.empty())
         throw RuntimeError("Google AI tidak memulangkan jawapan.");
-    return google_ai::with_citations(reply);
+    // The user sees that the rest is missing rather than taking the beginning for all of it.
+    if (hops.cut)
+        hops.reply.text += "\n" + std::string(CUT_LINE);
+    return google_ai::with_citations(hops.reply);
 }
 
 } // namespace orva

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "orva/google_ai/interaction.hpp"
 #include "orva/net/chat_message.hpp"
 #include "orva/net/http_client.hpp"
 #include "orva/net/runtime_error.hpp"
@@ -34,11 +35,17 @@ class GoogleAIClient {
     // The trimmed texts of every model_output block, one per line.
     static std::string _model_text(const nlohmann::ordered_json &result);
 
-    // The model's plan object ("answer" or "powershell"), or absent when not configured or the
-    // model wrote anything else. Request failures raise RuntimeError.
+    // A long reply comes in up to this many requests, all within the call's one time limit.
+    static constexpr int MAX_HOPS = 4;
+    // Ends a reply whose rest never came.
+    static constexpr std::string_view CUT_LINE = "(Jawapan terpotong: had masa Google AI tamat.)";
+
+    // The model's plan object ("answer" or "powershell"), or absent when not configured, the
+    // model wrote anything else or its plan was cut short. Request failures raise RuntimeError.
     std::optional<nlohmann::ordered_json> plan_windows_action(std::string_view request,
                                                               net::Seconds timeout = net::Seconds(45)) const;
-    // The Malay answer, followed by the cited pages. Raises RuntimeError on any failure.
+    // The Malay answer, followed by the cited pages. Raises RuntimeError on any failure of the
+    // first request; an answer cut short by a later one ends with CUT_LINE.
     std::string answer(std::string_view question, const std::vector<ChatMessage> &history = {},
                        net::Seconds timeout = net::Seconds(90)) const;
 
@@ -47,6 +54,13 @@ class GoogleAIClient {
     std::string model;
 
   private:
+    struct Hops {
+        google_ai::InteractionReply reply; // every hop's steps, read as one response's
+        bool cut = false;                  // the service still had more when the hops ended
+    };
+    // The prompt's request, then the continuations the service asks for, within `timeout`.
+    Hops interact(std::string_view prompt, bool with_search, net::Seconds timeout) const;
+
     std::string endpoint_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ std::string answer_prompt(std::string_view question, const std::vector<ChatMessa
 
 // {"model", "input"} and, for answers, the web search tool; keys in this order.
 nlohmann::ordered_json request_body(std::string_view model, std::string_view prompt, bool with_search);
+// The body that asks for the rest of a response the service stopped at its output limit: the
+// same model (and tools), no input, and the stopped response's token and id (when it had one).
+nlohmann::ordered_json continuation_body(std::string_view model, bool with_search, std::string_view token,
+                                         std::string_view previous_id);
 // The body as sent: compact, non-ASCII written as itself.
 std::string serialise(const nlohmann::ordered_json &body);
 
@@ -34,6 +39,16 @@ struct InteractionReply {
 };
 // Reads the model_output steps of a response; anything of an unexpected shape counts as absent.
 InteractionReply read_reply(const nlohmann::ordered_json &response);
+// The steps of every response of one continued answer, read in order as if one response held them.
+InteractionReply read_hops(std::span<const nlohmann::ordered_json> responses);
+
+// The token that asks for the rest, when the response says "requires_continuation" (empty when
+// it gave none); absent when the response is complete.
+std::optional<std::string> continuation_token(const nlohmann::ordered_json &response);
+
+// An error body whose details give the reason API_KEY_INVALID: the service's answer to a
+// wrong key, sent with status 400 rather than 401.
+bool key_rejected(std::string_view error_body);
 
 // The reply text with the "Sumber Google:" block of the first five citations, when any.
 std::string with_citations(const InteractionReply &reply);

@@ -1,5 +1,9 @@
 #include "tests/support/gemini_fake.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
 namespace orva::test {
 
 using Json = nlohmann::json;
@@ -34,6 +38,31 @@ void GeminiFake::reply(const std::vector<Block> &blocks) {
 
 void GeminiFake::reply_json(const Json &body) {
     server_.serve(PATH, body.dump(), 200, "application/json");
+}
+
+Json GeminiFake::hop(const std::string &text, const std::string &id, const std::string &token,
+                     std::vector<Citation> citations) {
+    auto body = interaction({{text, std::move(citations)}});
+    body["id"] = id;
+    if (!token.empty()) {
+        body["status"] = "requires_continuation";
+        body["continuation_token"] = token;
+    }
+    return body;
+}
+
+Reply GeminiFake::json_reply(const Json &body, int status, std::chrono::milliseconds delay) {
+    Reply reply{status, body.dump(), "application/json", {}};
+    reply.stall = delay;
+    return reply;
+}
+
+void GeminiFake::reply_in_turn(std::vector<Reply> replies) {
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    server_.on(PATH, [replies = std::move(replies), next](const LoopbackHttpServer::Request &) {
+        const auto n = next->fetch_add(1);
+        return replies.at(std::min(n, replies.size() - 1));
+    });
 }
 
 Reply GeminiFake::malformed_reply() const {

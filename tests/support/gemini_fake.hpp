@@ -32,9 +32,18 @@ class GeminiFake : public FakeService {
     void reply_text(const std::string &text) { reply({{text, {}}}); }
     // Any JSON body at all.
     void reply_json(const nlohmann::json &body);
+    // The n-th request gets the n-th reply; the last one answers every request after it.
+    void reply_in_turn(std::vector<LoopbackHttpServer::Reply> replies);
 
     // The interaction body holding `blocks`, as the service writes it.
     static nlohmann::json interaction(const std::vector<Block> &blocks);
+    // One hop of a long reply: the interaction holding `text` with its own `id`, stopped at the
+    // output limit with `token` for the rest (no token: the reply is complete).
+    static nlohmann::json hop(const std::string &text, const std::string &id, const std::string &token = "",
+                              std::vector<Citation> citations = {});
+    // `body` sent with `status`, after `delay`.
+    static LoopbackHttpServer::Reply json_reply(const nlohmann::json &body, int status = 200,
+                                                std::chrono::milliseconds delay = {});
 
   protected:
     LoopbackHttpServer::Reply malformed_reply() const override;

@@ -15,6 +15,13 @@ const std::string FINAL_REPLY =
     "AI belum aktif. Sambungkan Google AI melalui pemboleh ubah GEMINI_API_KEY, atau pasang Ollama untuk mod "
     "lokal. Saya masih boleh mengawal fungsi PC yang dibenarkan. Taip \u2018bantuan\u2019 untuk senarai arahan. "
     "Rujuk README untuk langkah persediaan.";
+// No model answered, and this line's cloud request had failed with `cloud_error`.
+std::string cloud_failed_reply(const std::string &cloud_error) {
+    return "Google AI: " + cloud_error +
+           " Model AI lokal tidak tersedia. Saya masih boleh mengawal fungsi PC yang dibenarkan. Taip "
+           "\u2018bantuan\u2019 untuk senarai arahan.";
+}
+const std::string QUOTA_REPLY = cloud_failed_reply("Kuota Google AI telah dicapai. Cuba lagi kemudian.");
 const std::string MALAY_SYSTEM_START = "system: Anda ialah ORVA, pembantu AI desktop peribadi.";
 const std::string MALAY_SYSTEM_END = "enjin tindakan ORVA, bukan melalui jawapan model.\nTarikh sistem: 2026-03-14.";
 const std::string ENGLISH_CONTEXT_SYSTEM =
@@ -99,7 +106,18 @@ const std::vector<Path> &paths() {
              t.gemini.misbehave(Fault::Status, 429);
              t.start({}, DEAD_ORIGIN);
          },
-         "apakah ibu negara Malaysia?", [](Cascade &) { return FINAL_REPLY; }, "google_error", [](Cascade &) {}},
+         "apakah ibu negara Malaysia?", [](Cascade &) { return QUOTA_REPLY; }, "google_error",
+         [](Cascade &t) { EXPECT_EQ(t.gemini.requests().size(), 1u); }},
+        // The transport's own words get the full stop they lack.
+        {"CloudUnreadableAndNoLocalServer",
+         [](Cascade &t) {
+             t.set_key();
+             t.gemini.misbehave(Fault::Malformed);
+             t.start({}, DEAD_ORIGIN);
+         },
+         "apakah ibu negara Malaysia?",
+         [](Cascade &) { return cloud_failed_reply("Google AI tidak dapat dihubungi: jawapan bukan JSON yang sah."); },
+         "google_error", [](Cascade &) {}},
         {"NoKeyAndNoLocalServer", [](Cascade &t) { t.start({}, DEAD_ORIGIN); }, "apakah ibu negara Malaysia?",
          [](Cascade &) { return FINAL_REPLY; }, "none",
          [](Cascade &t) {
@@ -254,6 +272,14 @@ const std::vector<Path> &paths() {
              t.start();
          },
          "ceritakan sesuatu yang lucu", [](Cascade &) { return FINAL_REPLY; }, "ollama", [](Cascade &) {}},
+        {"CloudQuotaAndAnEmptyLocalReply",
+         [](Cascade &t) {
+             t.set_key();
+             t.gemini.misbehave(Fault::Status, 429);
+             t.chats_answer({{240, ""}});
+             t.start();
+         },
+         "ceritakan sesuatu yang lucu", [](Cascade &) { return QUOTA_REPLY; }, "ollama_fallback", [](Cascade &) {}},
     };
     return rows;
 }
@@ -318,6 +344,18 @@ TEST_F(Cascade, ACloudSuccessClearsTheLastErrorAndTheKeyLeaksNowhere) {
     EXPECT_EQ(core->ai_provider(), "google");
     for (const auto &row : core->db.recent_messages(100))
         EXPECT_EQ(row.content.find(orva::test::API_KEY), std::string::npos);
+}
+
+// An earlier line's cloud failure is no news for a line that never asked the cloud.
+TEST_F(Cascade, OnlyThisLinesCloudFailureReplacesTheFinalReply) {
+    set_key();
+    gemini.misbehave(Fault::Status, 429);
+    start({}, DEAD_ORIGIN);
+    EXPECT_EQ(core->handle("apakah ibu negara Malaysia?"), QUOTA_REPLY);
+    env.set("GEMINI_API_KEY", std::nullopt);
+    EXPECT_EQ(core->handle("apakah ibu negara Malaysia?"), FINAL_REPLY);
+    EXPECT_FALSE(core->last_google_error().empty());
+    EXPECT_EQ(gemini.requests().size(), 1u);
 }
 
 TEST_F(Cascade, WarmAndOnline) {
