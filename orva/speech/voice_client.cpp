@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "orva/platform/trusted_roots.hpp"
 #include "orva/speech/voice_protocol.hpp"
 #include "orva/text/path.hpp"
 
@@ -155,6 +156,24 @@ std::pair<Stop, beast::error_code> look_up(const Origin &origin, SteadyClock::ti
         return {Stop::TimedOut, {}};
     endpoints = lookup->endpoints;
     return {Stop::None, lookup->error};
+}
+
+// The system's trusted authorities: where the platform hands them over (Windows' store), each
+// goes into the context's store; elsewhere OpenSSL's default paths are the system's.
+void trust_system_roots(ssl::context &context) {
+    const auto roots = platform::trusted_root_certificates();
+    if (roots.empty()) {
+        context.set_default_verify_paths();
+        return;
+    }
+    X509_STORE *store = SSL_CTX_get_cert_store(context.native_handle());
+    for (const auto &der : roots) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(der.data());
+        if (X509 *certificate = d2i_X509(nullptr, &bytes, static_cast<long>(der.size()))) {
+            X509_STORE_add_cert(store, certificate);
+            X509_free(certificate);
+        }
+    }
 }
 
 [[noreturn]] void timed_out() {
@@ -306,7 +325,7 @@ void VoiceClient::stream(const VoiceRequest &request, const std::function<void(s
             bool finished = false;
             if (origin->tls) {
                 ssl::context context(ssl::context::tls_client);
-                context.set_default_verify_paths();
+                trust_system_roots(context);
                 context.set_verify_mode(ssl::verify_peer);
                 context.set_verify_callback(ssl::host_name_verification(origin->host));
                 websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(io, context);

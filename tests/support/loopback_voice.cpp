@@ -1,14 +1,17 @@
 #include "tests/support/loopback_voice.hpp"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -24,6 +27,7 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
+namespace ssl = net::ssl;
 
 std::string lower(std::string s) {
     for (auto &c : s)
@@ -54,6 +58,7 @@ std::string audio_frame(std::string_view payload) {
 
 struct LoopbackVoiceServer::Impl {
     net::io_context io;
+    std::optional<ssl::context> tls;
     tcp::acceptor acceptor{io};
     int port = 0;
     mutable std::mutex mutex;
@@ -61,6 +66,7 @@ struct LoopbackVoiceServer::Impl {
     bool stopping = false;
     Setup setup;
     int handshakes = 0;
+    int tls_refusals = 0;
     std::vector<Connection> connections;
     std::vector<std::shared_ptr<tcp::socket>> sockets;
     std::vector<std::thread> threads;
@@ -76,6 +82,23 @@ struct LoopbackVoiceServer::Impl {
     }
 
     void serve(std::shared_ptr<tcp::socket> socket, const std::string &mp3) {
+        if (!tls) {
+            serve_on(*socket, socket, mp3);
+            return;
+        }
+        ssl::stream<tcp::socket &> stream(*socket, *tls);
+        beast::error_code ec;
+        stream.handshake(ssl::stream_base::server, ec);
+        if (ec) {
+            std::lock_guard lock(mutex);
+            ++tls_refusals;
+            return;
+        }
+        serve_on(stream, socket, mp3);
+    }
+
+    template <class Stream>
+    void serve_on(Stream &stream, const std::shared_ptr<tcp::socket> &socket, const std::string &mp3) {
         Setup current;
         std::size_t index = 0;
         {
@@ -93,7 +116,7 @@ struct LoopbackVoiceServer::Impl {
         beast::flat_buffer buffer;
         http::request<http::string_body> request;
         beast::error_code ec;
-        http::read(*socket, buffer, request, ec);
+        http::read(stream, buffer, request, ec);
         if (ec)
             return;
         bool forbid = false;
@@ -114,11 +137,11 @@ struct LoopbackVoiceServer::Impl {
             refusal.set(http::field::date, current.date);
             refusal.body() = "Forbidden";
             refusal.prepare_payload();
-            http::write(*socket, refusal, ec);
+            http::write(stream, refusal, ec);
             socket->shutdown(tcp::socket::shutdown_both, ec);
             return;
         }
-        websocket::stream<tcp::socket &> ws(*socket);
+        websocket::stream<Stream &> ws(stream);
         ws.accept(request, ec);
         if (ec)
             return;
@@ -177,8 +200,14 @@ struct LoopbackVoiceServer::Impl {
     }
 };
 
-LoopbackVoiceServer::LoopbackVoiceServer(std::string mp3) : mp3_(std::move(mp3)), impl_(std::make_unique<Impl>()) {
+LoopbackVoiceServer::LoopbackVoiceServer(std::string mp3, std::optional<TlsIdentity> tls)
+    : mp3_(std::move(mp3)), impl_(std::make_unique<Impl>()) {
     auto &impl = *impl_;
+    if (tls) {
+        impl.tls.emplace(ssl::context::tls_server);
+        impl.tls->use_certificate_chain(net::buffer(tls->certificate_chain));
+        impl.tls->use_private_key(net::buffer(tls->private_key), ssl::context::pem);
+    }
     tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), 0);
     impl.acceptor.open(endpoint.protocol());
     impl.acceptor.set_option(net::socket_base::reuse_address(true));
@@ -236,7 +265,14 @@ void LoopbackVoiceServer::set(Setup setup) {
 }
 
 std::string LoopbackVoiceServer::url() const {
+    if (impl_->tls)
+        return "wss://localhost:" + std::to_string(impl_->port);
     return "ws://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+int LoopbackVoiceServer::tls_refusals() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->tls_refusals;
 }
 
 std::vector<LoopbackVoiceServer::Connection> LoopbackVoiceServer::connections() const {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_authority.hpp"
+
 namespace orva::test {
 
 // A real WebSocket server on 127.0.0.1 (port chosen by the system) that answers like the online
@@ -41,14 +43,17 @@ class LoopbackVoiceServer {
         std::optional<std::chrono::steady_clock::time_point> first_audio_sent;
     };
 
-    explicit LoopbackVoiceServer(std::string mp3);
+    // With `tls`, the server speaks TLS with that certificate and its url() is wss://localhost.
+    explicit LoopbackVoiceServer(std::string mp3, std::optional<TlsIdentity> tls = std::nullopt);
     ~LoopbackVoiceServer();
     LoopbackVoiceServer(const LoopbackVoiceServer &) = delete;
     LoopbackVoiceServer &operator=(const LoopbackVoiceServer &) = delete;
 
     void set(Setup setup);
-    // "ws://127.0.0.1:PORT"
+    // "ws://127.0.0.1:PORT", or "wss://localhost:PORT" with TLS.
     std::string url() const;
+    // TLS handshakes that failed (the client refused the certificate).
+    int tls_refusals() const;
     std::vector<Connection> connections() const;
     const std::string &mp3() const { return mp3_; }
 

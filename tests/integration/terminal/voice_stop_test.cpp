@@ -69,6 +69,9 @@ class TerminalVoice : public ::testing::TestWithParam<Route> {
     orva::test::CliRun run() const {
         auto environment = box.environment();
         environment["ORVA_TEST_VOICE_MARK"] = mark;
+        // The neural voice's temporary file stays where the test can see it, even when a signal
+        // ends orva-cli before it is removed.
+        environment["TMPDIR"] = (box.root()).string();
         if (GetParam().neural_answers)
             environment["ORVA_VOICE_URL"] = server.url();
         return {box.root() / "project", box.root() / "data", environment, {"--speak"}};
@@ -96,6 +99,7 @@ TEST_P(TerminalVoice, CtrlCAtThePromptSilencesTheReply) {
     // The session goes on.
     ASSERT_TRUE(cli.type_line("terima kasih"));
     EXPECT_TRUE(cli.wait_for("Sama-sama"));
+    ASSERT_TRUE(cli.wait_for_prompt());
     cli.send(keys::CTRL_D);
     EXPECT_TRUE(cli.wait_exit());
 }
