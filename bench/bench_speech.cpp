@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "orva/speech/edge_tts_backend.hpp"
+#include "orva/speech/windows_sapi_backend.hpp"
 #include "tests/support/loopback_voice.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -128,5 +130,71 @@ void BM_CancelToDeviceStopped(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_CancelToDeviceStopped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The offline voice through the shipped script, with an espeak-ng that speaks for a minute (the
+// real one finishes at once on a device that does not keep time): from the cancel until speak
+// has returned with the voice's process group ended.
+void BM_CancelOfflineVoiceToSilence(benchmark::State &state) {
+    test::TempDir project;
+    std::filesystem::create_directories(project / "scripts");
+    std::filesystem::copy_file(std::filesystem::path(ORVA_SOURCE_DIR) / "scripts" / "speak_espeak",
+                               project / "scripts" / "speak_espeak");
+    std::filesystem::create_directories(project / "bin");
+    std::ofstream(project / "bin" / "espeak-ng") << "#!/bin/sh\ncat >/dev/null\nexec sleep 60\n";
+    std::filesystem::permissions(project / "bin" / "espeak-ng", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", ((project / "bin").string() + ":" + path).c_str(), 1);
+    world();
+    WindowsSAPIBackend voice(project.path(), 0);
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += REPLY + ". ";
+    for (auto _ : state) {
+        auto cancel = std::make_shared<CancelEvent>();
+        std::atomic<SteadyClock::time_point> cancelled_at{};
+        std::thread canceller([cancel, &cancelled_at] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancelled_at = SteadyClock::now();
+            cancel->set();
+        });
+        voice.speak(text, cancel);
+        const auto returned = SteadyClock::now();
+        canceller.join();
+        seconds(state, returned - cancelled_at.load());
+    }
+    ::setenv("PATH", path.c_str(), 1);
+}
+BENCHMARK(BM_CancelOfflineVoiceToSilence)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The file route (no device) while a slow service drips the reply: from the cancel until speak
+// has returned.
+void BM_CancelDrippingFetchToReturn(benchmark::State &state) {
+    test::LoopbackVoiceServer server(test::speech_mp3(REPLY));
+    server.set({.chunk_bytes = 200, .chunk_interval = std::chrono::seconds(20)});
+    EdgeVoiceOptions options;
+    options.client.url = server.url();
+    options.open_device = [](const AudioDeviceSettings &) -> std::unique_ptr<AudioDevice> {
+        throw AudioError("no device");
+    };
+    EdgeTTSBackend voice(world().home.path(), world().cache.path(), "ms-MY-OsmanNeural", "-3%", "+0%", "-10Hz",
+                         options);
+    for (auto _ : state) {
+        auto cancel = std::make_shared<CancelEvent>();
+        std::atomic<SteadyClock::time_point> cancelled_at{};
+        std::thread canceller([cancel, &cancelled_at] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancelled_at = SteadyClock::now();
+            cancel->set();
+        });
+        try {
+            voice.speak(REPLY + " " + std::to_string(state.iterations()), cancel);
+        } catch (const std::exception &) {
+        }
+        const auto returned = SteadyClock::now();
+        canceller.join();
+        seconds(state, returned - cancelled_at.load());
+    }
+}
+BENCHMARK(BM_CancelDrippingFetchToReturn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "orva/speech/speech_service.hpp"
@@ -76,6 +78,11 @@ TEST(VoiceLookup, AHangingNameLookupIsLeftBehindWhenTheVoiceIsClosed) {
         test::run_in_mount_namespace({"/bin/sh", "-c", script, (dir / "resolv.conf").string(), self.string()}, 60s);
     EXPECT_TRUE(run.ok()) << "exit " << run.exit_code << ": " << run.start_error << run.err << run.out;
     EXPECT_THAT(run.out, ::testing::HasSubstr("[  PASSED  ] 2 tests")) << run.out;
+    // The child's measurements, for bench/voice_stop.
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("figure: "))
+            std::cout << line << "\n";
     // The lookups really went to the silent server.
     EXPECT_GT(name_server.queries(), 0);
 }
@@ -108,6 +115,8 @@ TEST_F(VoiceLookupChild, CancellingTheClientEndsAtOnce) {
     cancel.set();
     speaker.join();
     EXPECT_LT(returned - cancelled, 100ms);
+    std::cout << "figure: hanging name lookup, cancel to the client's return: "
+              << std::chrono::duration<double, std::milli>(returned - cancelled).count() << " ms\n";
 }
 
 TEST_F(VoiceLookupChild, ClosingTheSpeechServiceEndsAtOnce) {
@@ -121,7 +130,10 @@ TEST_F(VoiceLookupChild, ClosingTheSpeechServiceEndsAtOnce) {
     std::this_thread::sleep_for(300ms);
     const auto start = SteadyClock::now();
     speech.close();
-    EXPECT_LT(SteadyClock::now() - start, 100ms);
+    const auto took = SteadyClock::now() - start;
+    EXPECT_LT(took, 100ms);
+    std::cout << "figure: hanging name lookup, close of the speech service: "
+              << std::chrono::duration<double, std::milli>(took).count() << " ms\n";
 }
 
 } // namespace

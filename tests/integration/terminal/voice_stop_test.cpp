@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "tests/support/loopback_voice.hpp"
@@ -95,7 +97,10 @@ TEST_P(TerminalVoice, CtrlCAtThePromptSilencesTheReply) {
     speak_long_reply(cli);
     ASSERT_TRUE(cli.wait_for_prompt());
     cli.send(keys::CTRL_C);
-    EXPECT_LT(time_until([&] { return marked_processes(mark, cli.pid()).empty(); }, 2s), 500ms);
+    const auto silent = time_until([&] { return marked_processes(mark, cli.pid()).empty(); }, 2s);
+    EXPECT_LT(silent, 500ms);
+    std::cout << "figure: orva-cli, Ctrl-C at the prompt to no voice process (" << GetParam().voice
+              << "): " << silent.count() << " ms\n";
     // The session goes on.
     ASSERT_TRUE(cli.type_line("terima kasih"));
     EXPECT_TRUE(cli.wait_for("Sama-sama"));
@@ -109,7 +114,10 @@ TEST_P(TerminalVoice, EndedBySignalItLeavesNoVoiceRunning) {
         PtySession cli(run(), box.home());
         speak_long_reply(cli);
         ASSERT_EQ(::kill(cli.pid(), signo), 0);
-        EXPECT_LT(time_until([&] { return marked_processes(mark, -1).empty(); }, 2s), 500ms) << signo;
+        const auto silent = time_until([&] { return marked_processes(mark, -1).empty(); }, 2s);
+        EXPECT_LT(silent, 500ms) << signo;
+        std::cout << "figure: orva-cli, " << ::strsignal(signo) << " to no voice process (" << GetParam().voice
+                  << "): " << silent.count() << " ms\n";
         const auto status = cli.wait_exit();
         ASSERT_TRUE(status.has_value());
         EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signo) << *status;

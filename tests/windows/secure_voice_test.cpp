@@ -1,0 +1,94 @@
+// The neural voice over TLS on Windows: the client trusts the authorities of the system's
+// "ROOT" store (here the run's throw-away prefix), not a folder of the machine that built it.
+#include <windows.h>
+
+#include <wincrypt.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "orva/speech/speech_service.hpp"
+#include "tests/support/cli_runner.hpp"
+#include "tests/support/loopback_voice.hpp"
+#include "tests/support/sandbox.hpp"
+#include "tests/support/test_authority.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The audio need not decode: what counts is that the request reached the server.
+const std::string AUDIO = "bukan mp3 sebenar";
+
+// Puts an authority into the current user's "ROOT" store for the life of the test.
+class TrustedRoot {
+  public:
+    explicit TrustedRoot(const std::string &der) {
+        store_ = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"ROOT");
+        if (store_)
+            added_ = CertAddEncodedCertificateToStore(
+                         store_, X509_ASN_ENCODING, reinterpret_cast<const BYTE *>(der.data()),
+                         static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &context_) != FALSE;
+    }
+    ~TrustedRoot() {
+        if (context_)
+            CertDeleteCertificateFromStore(context_); // frees the context too
+        if (store_)
+            CertCloseStore(store_, 0);
+    }
+    TrustedRoot(const TrustedRoot &) = delete;
+    TrustedRoot &operator=(const TrustedRoot &) = delete;
+    bool added() const { return added_; }
+
+  private:
+    HCERTSTORE store_ = nullptr;
+    PCCERT_CONTEXT context_ = nullptr;
+    bool added_ = false;
+};
+
+// A second voice that only counts what it was asked to say.
+class CountingVoice : public orva::SpeechBackend {
+  public:
+    std::string name() const override { return "counting"; }
+    bool available() override { return true; }
+    void speak(const std::string &, const orva::CancelEventPtr &) override { ++spoken; }
+    std::atomic<int> spoken{0};
+};
+
+class WindowsSecureVoice : public ::testing::Test {
+  protected:
+    orva::test::Sandbox sandbox;
+    orva::test::TestAuthority trusted{"ORVA Test Root"};
+    orva::test::TestAuthority stranger{"Somebody Else"};
+};
+
+TEST_F(WindowsSecureVoice, OrvaCliSpeaksThroughAServerWhoseAuthorityIsInTheRootStore) {
+    TrustedRoot root(trusted.certificate_der());
+    ASSERT_TRUE(root.added()) << GetLastError();
+    orva::test::LoopbackVoiceServer server(AUDIO, trusted.issue("localhost"));
+    orva::test::run_cli_output(
+        {sandbox.root() / "project", sandbox.root() / "data", {{"ORVA_VOICE_URL", server.url()}}}, {"hai"}, {"--speak"},
+        sandbox.home());
+    ASSERT_FALSE(server.connections().empty());
+    EXPECT_EQ(server.connections()[0].messages.size(), 2u);
+    EXPECT_EQ(server.tls_refusals(), 0);
+}
+
+TEST_F(WindowsSecureVoice, AnUnknownAuthorityLeavesTheReplyToTheOfflineVoice) {
+    TrustedRoot root(trusted.certificate_der());
+    orva::test::LoopbackVoiceServer server(AUDIO, stranger.issue("localhost"));
+    orva::EdgeVoiceOptions options;
+    options.client.url = server.url();
+    auto offline = std::make_shared<CountingVoice>();
+    orva::SpeechService speech(sandbox.root() / "project", nlohmann::ordered_json::object(), sandbox.root() / "data",
+                               nullptr, offline, options);
+    speech.say("Selamat pagi.");
+    ASSERT_TRUE(speech.wait_idle(30s));
+    EXPECT_EQ(speech.last_backend(), "counting") << speech.last_error();
+    EXPECT_GE(offline->spoken.load(), 1);
+    EXPECT_TRUE(server.connections().empty());
+    EXPECT_GT(server.tls_refusals(), 0);
+}
+
+} // namespace
