@@ -136,5 +136,26 @@ TEST_F(OfflineVoice, AVoiceCacheThatCannotBeMadeLeavesTheVoicesWorking) {
     EXPECT_TRUE(std::filesystem::is_regular_file(data / "database" / "voice_cache"));
 }
 
+// Without a device the neural voice fetches the whole reply first; a service that drips a frame
+// every 20 s is given up at the route's bound and the offline voice speaks instead.
+TEST_F(OfflineVoice, ADrippingServiceOnTheFileRouteGivesWayToTheOfflineVoice) {
+    test::LoopbackVoiceServer server(test::speech_mp3("Hai"));
+    server.set({.chunk_bytes = 400, .chunk_interval = 20s});
+    test::TempDir data;
+    EdgeVoiceOptions options;
+    options.client.url = server.url();
+    options.client.read_timeout = 30s;
+    options.playback_timeout = 1500ms;
+    options.open_device = [](const AudioDeviceSettings &) -> std::unique_ptr<AudioDevice> {
+        throw AudioError("Tiada peranti audio");
+    };
+    SpeechService speech(world.project(), nlohmann::ordered_json::object(), data.path(), nullptr, nullptr, options);
+    const auto start = std::chrono::steady_clock::now();
+    speech.say("Terima kasih kerana menunggu.");
+    ASSERT_TRUE(speech.wait_idle(30s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_EQ(speech.last_backend(), "windows-sapi") << speech.last_error();
+}
+
 } // namespace
 } // namespace orva
