@@ -7,6 +7,7 @@
 #include "orva/speech/voice_protocol.hpp"
 #include "tests/integration/speech/voice_environment.hpp"
 #include "tests/support/loopback_voice.hpp"
+#include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace orva {
@@ -265,6 +266,9 @@ TEST_F(EdgeVoice, WithoutADeviceTheReplyGoesThroughAFileAndThePlayerScript) {
 // Without a device the whole reply is fetched first; a service that drips a frame every 20 s
 // is given up at the route's bound, not held for as long as it drips.
 TEST_F(EdgeVoice, TheFileRouteEndsWithinItsBoundAgainstADrippingService) {
+    // A temporary folder of its own: other tests' voices come and go in the shared one.
+    test::TempDir temporary;
+    test::ScopedEnv env{{"TMPDIR", temporary.path().string()}};
     server.set({.chunk_bytes = 400, .chunk_interval = 20s});
     auto o = options();
     o.client.read_timeout = 30s;
@@ -276,8 +280,7 @@ TEST_F(EdgeVoice, TheFileRouteEndsWithinItsBoundAgainstADrippingService) {
     const auto start = SteadyClock::now();
     EXPECT_EQ(speak(voice, REPLY), "Servis suara tidak menjawab dalam had masa.");
     EXPECT_LT(SteadyClock::now() - start, 3s);
-    for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("orva-voice-")) << entry.path();
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "orva/speech/windows_sapi_backend.hpp"
 #include "tests/integration/speech/voice_environment.hpp"
 #include "tests/support/loopback_voice.hpp"
+#include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace orva {
@@ -139,6 +140,9 @@ TEST_F(OfflineVoice, AVoiceCacheThatCannotBeMadeLeavesTheVoicesWorking) {
 // Without a device the neural voice fetches the whole reply first; a service that drips a frame
 // every 20 s is given up at the route's bound and the offline voice speaks instead.
 TEST_F(OfflineVoice, ADrippingServiceOnTheFileRouteGivesWayToTheOfflineVoice) {
+    // A temporary folder of its own: other tests look for voice files left in the shared one.
+    test::TempDir temporary;
+    test::ScopedEnv env{{"TMPDIR", temporary.path().string()}};
     test::LoopbackVoiceServer server(test::speech_mp3("Hai"));
     server.set({.chunk_bytes = 400, .chunk_interval = 20s});
     test::TempDir data;
