@@ -131,6 +131,25 @@ void BM_CancelToDeviceStopped(benchmark::State &state) {
 }
 BENCHMARK(BM_CancelToDeviceStopped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// Runs `speak` and cancels it 300 ms in: the time from the cancel until `speak` returned.
+SteadyClock::duration time_to_return_after_cancel(const std::function<void(const CancelEventPtr &)> &speak) {
+    auto cancel = std::make_shared<CancelEvent>();
+    std::atomic<SteadyClock::time_point> cancelled_at{};
+    std::thread canceller([cancel, &cancelled_at] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancelled_at = SteadyClock::now();
+        cancel->set();
+    });
+    try {
+        speak(cancel);
+    } catch (const std::exception &) {
+        // A voice that gives up with an error has stopped as well.
+    }
+    const auto returned = SteadyClock::now();
+    canceller.join();
+    return returned - cancelled_at.load();
+}
+
 // The offline voice through the shipped script, with an espeak-ng that speaks for a minute (the
 // real one finishes at once on a device that does not keep time): from the cancel until speak
 // has returned with the voice's process group ended.
@@ -149,19 +168,8 @@ void BM_CancelOfflineVoiceToSilence(benchmark::State &state) {
     std::string text;
     for (int i = 0; i < 20; ++i)
         text += REPLY + ". ";
-    for (auto _ : state) {
-        auto cancel = std::make_shared<CancelEvent>();
-        std::atomic<SteadyClock::time_point> cancelled_at{};
-        std::thread canceller([cancel, &cancelled_at] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            cancelled_at = SteadyClock::now();
-            cancel->set();
-        });
-        voice.speak(text, cancel);
-        const auto returned = SteadyClock::now();
-        canceller.join();
-        seconds(state, returned - cancelled_at.load());
-    }
+    for (auto _ : state)
+        seconds(state, time_to_return_after_cancel([&](const CancelEventPtr &cancel) { voice.speak(text, cancel); }));
     ::setenv("PATH", path.c_str(), 1);
 }
 BENCHMARK(BM_CancelOfflineVoiceToSilence)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -178,22 +186,10 @@ void BM_CancelDrippingFetchToReturn(benchmark::State &state) {
     };
     EdgeTTSBackend voice(world().home.path(), world().cache.path(), "ms-MY-OsmanNeural", "-3%", "+0%", "-10Hz",
                          options);
-    for (auto _ : state) {
-        auto cancel = std::make_shared<CancelEvent>();
-        std::atomic<SteadyClock::time_point> cancelled_at{};
-        std::thread canceller([cancel, &cancelled_at] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            cancelled_at = SteadyClock::now();
-            cancel->set();
-        });
-        try {
-            voice.speak(REPLY + " " + std::to_string(state.iterations()), cancel);
-        } catch (const std::exception &) {
-        }
-        const auto returned = SteadyClock::now();
-        canceller.join();
-        seconds(state, returned - cancelled_at.load());
-    }
+    for (auto _ : state)
+        seconds(state, time_to_return_after_cancel([&](const CancelEventPtr &cancel) {
+                    voice.speak(REPLY + " " + std::to_string(state.iterations()), cancel);
+                }));
 }
 BENCHMARK(BM_CancelDrippingFetchToReturn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
