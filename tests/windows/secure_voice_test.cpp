@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
+#include "orva/platform/trusted_roots.hpp"
 #include "orva/speech/speech_service.hpp"
 #include "tests/support/cli_runner.hpp"
 #include "tests/support/loopback_voice.hpp"
@@ -21,27 +23,36 @@ using namespace std::chrono_literals;
 // The audio need not decode: what counts is that the request reached the server.
 const std::string AUDIO = "bukan mp3 sebenar";
 
-// Puts an authority into the current user's "ROOT" store for the life of the test.
+// Puts an authority into the current user's own trusted roots (the registry store under
+// HKCU\Software\Microsoft\SystemCertificates\Root) for the life of the test.
 class TrustedRoot {
   public:
     explicit TrustedRoot(const std::string &der) {
-        store_ = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"ROOT");
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\SystemCertificates\\Root", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key_, nullptr) != ERROR_SUCCESS)
+            return;
+        store_ = CertOpenStore(CERT_STORE_PROV_REG, 0, 0, 0, key_);
         if (store_)
             added_ = CertAddEncodedCertificateToStore(
                          store_, X509_ASN_ENCODING, reinterpret_cast<const BYTE *>(der.data()),
-                         static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &context_) != FALSE;
+                         static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &context_) != FALSE &&
+                     // A registry store writes its changes out when told to, or when it closes.
+                     CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr) != FALSE;
     }
     ~TrustedRoot() {
         if (context_)
             CertDeleteCertificateFromStore(context_); // frees the context too
         if (store_)
             CertCloseStore(store_, 0);
+        if (key_)
+            RegCloseKey(key_);
     }
     TrustedRoot(const TrustedRoot &) = delete;
     TrustedRoot &operator=(const TrustedRoot &) = delete;
     bool added() const { return added_; }
 
   private:
+    HKEY key_ = nullptr;
     HCERTSTORE store_ = nullptr;
     PCCERT_CONTEXT context_ = nullptr;
     bool added_ = false;
@@ -66,11 +77,14 @@ class WindowsSecureVoice : public ::testing::Test {
 TEST_F(WindowsSecureVoice, OrvaCliSpeaksThroughAServerWhoseAuthorityIsInTheRootStore) {
     TrustedRoot root(trusted.certificate_der());
     ASSERT_TRUE(root.added()) << GetLastError();
+    // The store the voice reads sees it (a program started now reads the same).
+    const auto roots = orva::platform::trusted_root_certificates();
+    EXPECT_NE(std::find(roots.begin(), roots.end(), trusted.certificate_der()), roots.end());
     orva::test::LoopbackVoiceServer server(AUDIO, trusted.issue("localhost"));
     orva::test::run_cli_output(
         {sandbox.root() / "project", sandbox.root() / "data", {{"ORVA_VOICE_URL", server.url()}}}, {"hai"}, {"--speak"},
         sandbox.home());
-    ASSERT_FALSE(server.connections().empty());
+    ASSERT_FALSE(server.connections().empty()) << "handshakes refused: " << server.tls_refusals();
     EXPECT_EQ(server.connections()[0].messages.size(), 2u);
     EXPECT_EQ(server.tls_refusals(), 0);
 }

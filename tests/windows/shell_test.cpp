@@ -7,6 +7,7 @@
 #include "orva/platform/environment.hpp"
 #include "orva/platform/process.hpp"
 #include "tests/support/sandbox.hpp"
+#include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -85,6 +86,22 @@ TEST(WindowsShell, PowerShellGetsTheTextAsOneArgument) {
     for (std::size_t i = 0; i < calls.size(); ++i)
         EXPECT_EQ(calls[i], (std::vector<std::string>{"-NoLogo", "-NoProfile", "-NonInteractive", "-ExecutionPolicy",
                                                       "Bypass", "-Command", texts[i]}));
+}
+
+} // namespace
+
+namespace {
+
+// cmd.exe, started by ORVA, sees every variable but the cloud key's, in any letter case.
+TEST(WindowsShell, CmdTextNeverSeesTheCloudKey) {
+    orva::test::ScopedEnv env{{"GEMINI_API_KEY", "AIzaORVA-child-key"},
+                              {"google_api_key", "AIzaORVA-child-key"},
+                              {"ORVA_CHILD_MARK", "nampak"}};
+    const auto shown = orva::platform::run_shell({"set"}, std::chrono::seconds(60));
+    ASSERT_TRUE(shown.ok()) << shown.start_error << shown.err;
+    EXPECT_NE(shown.out.find("ORVA_CHILD_MARK=nampak"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("AIzaORVA"), std::string::npos) << shown.out;
+    EXPECT_EQ(orva::platform::get_env("GEMINI_API_KEY"), "AIzaORVA-child-key");
 }
 
 } // namespace

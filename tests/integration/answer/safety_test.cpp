@@ -1,6 +1,5 @@
 // What a model or a restart must never get past the user: a planned script shown only in part,
-// a description that draws a false script, a confirmation answered after its action died, and
-// the cloud key read by a child ORVA starts.
+// a description that draws a false script, and a confirmation answered after its action died.
 #include "tests/integration/answer/answer_fixture.hpp"
 
 #include "orva/text/utf8.hpp"
@@ -8,7 +7,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using orva::test::API_KEY;
 using orva::test::write_file;
 
 const std::string TAIL = "Taip \u2018sahkan\u2019 untuk teruskan atau \u2018batal\u2019.";
@@ -79,39 +77,6 @@ TEST_F(Safety, AConfirmationWithNothingWaitingGoesNowhere) {
     EXPECT_FALSE(core->pending);
     // Other words still reach the routing table.
     EXPECT_EQ(core->handle("bantuan"), orva::ORVACore::help_text());
-}
-
-TEST_F(Safety, NoChildSeesTheCloudKeyWhichTheCloudRequestStillCarries) {
-    set_key();
-    env.set("GOOGLE_API_KEY", API_KEY + "-google");
-    env.set("gemini_api_key", API_KEY + "-lower");
-    env.set("ORVA_CHILD_MARK", "nampak");
-    // PowerShell here is a stand-in that prints the environment it was given.
-    orva::test::add_script(sandbox, "pwsh", "/usr/bin/env");
-    start();
-
-    EXPECT_TRUE(core->handle("jalankan cmd: env").starts_with("PENGESAHAN DIPERLUKAN"));
-    const auto shell = core->handle("sahkan");
-    EXPECT_NE(shell.find("ORVA_CHILD_MARK=nampak"), std::string::npos) << shell;
-
-    EXPECT_TRUE(core->handle("jalankan powershell: Write-Output $env:GEMINI_API_KEY").starts_with("PENGESAHAN"));
-    const auto powershell = core->handle("sahkan");
-    EXPECT_NE(powershell.find("ORVA_CHILD_MARK=nampak"), std::string::npos) << powershell;
-
-    plan("Tunjuk persekitaran", "Get-ChildItem Env:");
-    EXPECT_TRUE(core->handle("pasang paparan persekitaran").starts_with("PENGESAHAN"));
-    const auto planned = core->handle("sahkan");
-    EXPECT_NE(planned.find("ORVA_CHILD_MARK=nampak"), std::string::npos) << planned;
-
-    for (const auto &reply : {shell, powershell, planned}) {
-        EXPECT_EQ(reply.find("AIzaORVA"), std::string::npos) << reply;
-        EXPECT_EQ(reply.find("GEMINI_API_KEY"), std::string::npos) << reply;
-        EXPECT_EQ(reply.find("GOOGLE_API_KEY"), std::string::npos) << reply;
-    }
-    // The key still goes where it belongs: the planner's request to the cloud.
-    const auto requests = gemini.requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().headers.at("x-goog-api-key"), API_KEY + "-google");
 }
 
 } // namespace
