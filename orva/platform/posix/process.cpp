@@ -178,18 +178,19 @@ Valued<Process> Process::start(const std::vector<std::string> &argv, Options opt
     }
 
     pid_t pid = -1;
-    if (const int err = setup.spawn(pid, argv, options.environment); err != 0) {
-        close_pipes();
-        return fail(err);
+    {
+        // Listed in the same breath as it starts: a stop request that ends the running children
+        // from another thread must never miss one that was just started.
+        auto &groups = live_groups();
+        std::lock_guard registry(groups.lock);
+        if (const int err = setup.spawn(pid, argv, options.environment); err != 0) {
+            close_pipes();
+            return fail(err);
+        }
+        groups.leaders.insert(pid);
     }
     close_fd(out_pipe[1]);
     close_fd(err_pipe[1]);
-
-    {
-        auto &groups = live_groups();
-        std::lock_guard registry(groups.lock);
-        groups.leaders.insert(pid);
-    }
     auto impl = std::make_unique<Impl>();
     impl->pid = pid;
     impl->pidfd = open_pidfd(pid);
