@@ -182,7 +182,9 @@ void EdgeTTSBackend::_play_decoded(AudioDecoder &decoder, const CancelEventPtr &
     std::unique_lock lock(playback->mutex);
     const bool ended =
         playback->changed.wait_until(lock, deadline, [&] { return playback->done || playback->cancelled; });
-    const bool cancelled = playback->cancelled && !playback->done;
+    // A cancel wins over whatever the stream did meanwhile: the producer stops with the cancel,
+    // and the decoder may take that cut for a broken stream just before the cancel is seen here.
+    const bool cancelled = playback->cancelled || (cancel && cancel->is_set());
     const auto error = playback->error;
     playback->done = true; // the adaptor hands over nothing more
     lock.unlock();
@@ -190,7 +192,7 @@ void EdgeTTSBackend::_play_decoded(AudioDecoder &decoder, const CancelEventPtr &
         // A read waiting for the network would hold the device's thread; end the stream first.
         on_stop();
         device.abort();
-        if (!ended)
+        if (!cancelled)
             throw std::runtime_error("Playback suara melebihi had masa.");
         return;
     }
