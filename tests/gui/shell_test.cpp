@@ -213,6 +213,10 @@ TEST_F(WindowTest, TheBadgeShowsEachProviderKey) {
         {"none", "  COMMAND MODE  ", "#ffc857", "#2c2717"},
         {"gemini", "  COMMAND MODE  ", "#ffc857", "#2c2717"},
     };
+    // The start-up check puts its own key on the queue from a thread of its own; once it has been
+    // shown it cannot land between a case's key and its poll.
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return app->ai_badge->text() != QString::fromUtf8(BADGE_CHECKING.text); }, 5000));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
         app->result_queue->put(ResultKind::ai_status, c.key);
