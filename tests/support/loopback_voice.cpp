@@ -266,7 +266,7 @@ void LoopbackVoiceServer::set(Setup setup) {
 
 std::string LoopbackVoiceServer::url() const {
     if (impl_->tls)
-        return "wss://localhost:" + std::to_string(impl_->port);
+        return "wss://127.0.0.1:" + std::to_string(impl_->port);
     return "ws://127.0.0.1:" + std::to_string(impl_->port);
 }
 

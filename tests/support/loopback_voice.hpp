@@ -43,14 +43,14 @@ class LoopbackVoiceServer {
         std::optional<std::chrono::steady_clock::time_point> first_audio_sent;
     };
 
-    // With `tls`, the server speaks TLS with that certificate and its url() is wss://localhost.
+    // With `tls`, the server speaks TLS with that certificate and its url() is wss://127.0.0.1.
     explicit LoopbackVoiceServer(std::string mp3, std::optional<TlsIdentity> tls = std::nullopt);
     ~LoopbackVoiceServer();
     LoopbackVoiceServer(const LoopbackVoiceServer &) = delete;
     LoopbackVoiceServer &operator=(const LoopbackVoiceServer &) = delete;
 
     void set(Setup setup);
-    // "ws://127.0.0.1:PORT", or "wss://localhost:PORT" with TLS.
+    // "ws://127.0.0.1:PORT", or "wss://127.0.0.1:PORT" with TLS.
     std::string url() const;
     // TLS handshakes that failed (the client refused the certificate).
     int tls_refusals() const;

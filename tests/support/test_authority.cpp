@@ -87,7 +87,9 @@ TestAuthority::~TestAuthority() = default;
 TlsIdentity TestAuthority::issue(const std::string &host) const {
     EVP_PKEY *key = new_key();
     X509 *certificate = new_certificate(key, host, impl_->certificate, 2);
-    add_extension(certificate, impl_->certificate, NID_subject_alt_name, ("DNS:" + host).c_str());
+    // An address is named as one (a loopback server has no name a fresh machine is sure to know).
+    const bool address = host.find_first_not_of("0123456789.") == std::string::npos;
+    add_extension(certificate, impl_->certificate, NID_subject_alt_name, ((address ? "IP:" : "DNS:") + host).c_str());
     add_extension(certificate, impl_->certificate, NID_ext_key_usage, "serverAuth");
     add_extension(certificate, impl_->certificate, NID_authority_key_identifier, "keyid:always");
     if (!X509_sign(certificate, impl_->key, EVP_sha256()))

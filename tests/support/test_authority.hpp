@@ -23,7 +23,8 @@ class TestAuthority {
     // The authority's own certificate, PEM and DER.
     const std::string &certificate_pem() const { return pem_; }
     const std::string &certificate_der() const { return der_; }
-    // A server certificate for `host` (a DNS name in its subjectAltName) signed by this authority.
+    // A server certificate for `host` (a DNS name, or an IPv4 address, in its subjectAltName)
+    // signed by this authority.
     TlsIdentity issue(const std::string &host) const;
 
   private:

@@ -80,7 +80,7 @@ TEST_F(WindowsSecureVoice, OrvaCliSpeaksThroughAServerWhoseAuthorityIsInTheRootS
     // The store the voice reads sees it (a program started now reads the same).
     const auto roots = orva::platform::trusted_root_certificates();
     EXPECT_NE(std::find(roots.begin(), roots.end(), trusted.certificate_der()), roots.end());
-    orva::test::LoopbackVoiceServer server(AUDIO, trusted.issue("localhost"));
+    orva::test::LoopbackVoiceServer server(AUDIO, trusted.issue("127.0.0.1"));
     orva::test::run_cli_output(
         {sandbox.root() / "project", sandbox.root() / "data", {{"ORVA_VOICE_URL", server.url()}}}, {"hai"}, {"--speak"},
         sandbox.home());
@@ -91,7 +91,7 @@ TEST_F(WindowsSecureVoice, OrvaCliSpeaksThroughAServerWhoseAuthorityIsInTheRootS
 
 TEST_F(WindowsSecureVoice, AnUnknownAuthorityLeavesTheReplyToTheOfflineVoice) {
     TrustedRoot root(trusted.certificate_der());
-    orva::test::LoopbackVoiceServer server(AUDIO, stranger.issue("localhost"));
+    orva::test::LoopbackVoiceServer server(AUDIO, stranger.issue("127.0.0.1"));
     orva::EdgeVoiceOptions options;
     options.client.url = server.url();
     auto offline = std::make_shared<CountingVoice>();

@@ -50,8 +50,8 @@ TEST_F(SecureVoice, OnlyACertificateFromATrustedAuthorityForTheHostIsAccepted) {
         bool accepted;
     };
     const Case cases[] = {
-        {"trusted authority", trusted, "localhost", true},
-        {"unknown authority", stranger, "localhost", false},
+        {"trusted authority", trusted, "127.0.0.1", true},
+        {"unknown authority", stranger, "127.0.0.1", false},
         {"another host name", trusted, "suara.contoh.my", false},
     };
     const auto mp3 = test::speech_mp3(REPLY);
@@ -71,7 +71,7 @@ TEST_F(SecureVoice, OnlyACertificateFromATrustedAuthorityForTheHostIsAccepted) {
 
 TEST_F(SecureVoice, AnUntrustedServerLeavesTheReplyToTheOfflineVoice) {
     auto &world = test::VoiceWorld::get();
-    test::LoopbackVoiceServer server(test::speech_mp3(REPLY), stranger.issue("localhost"));
+    test::LoopbackVoiceServer server(test::speech_mp3(REPLY), stranger.issue("127.0.0.1"));
     EdgeVoiceOptions options;
     options.client.url = server.url();
     test::TempDir data;
