@@ -52,7 +52,7 @@ class LoopbackVoiceServer {
     void set(Setup setup);
     // "ws://127.0.0.1:PORT", or "wss://127.0.0.1:PORT" with TLS.
     std::string url() const;
-    // TLS handshakes that failed (the client refused the certificate).
+    // TLS handshakes that failed: the client refused the certificate, or went away during it.
     int tls_refusals() const;
     std::vector<Connection> connections() const;
     const std::string &mp3() const { return mp3_; }
