@@ -63,6 +63,12 @@ class AnswerFixture : public testing::Test {
 
     void set_key() { env.set("GEMINI_API_KEY", API_KEY); }
 
+    // The cloud model answers every request with a PowerShell plan.
+    void plan(const std::string &description, const std::string &script) {
+        gemini.reply_text(
+            nlohmann::json{{"type", "powershell"}, {"description", description}, {"script", script}}.dump());
+    }
+
     // The local model answers each chat by its num_predict; any other chat fails with 500.
     void chats_answer(std::map<int, std::string> by_tokens) {
         ollama.server().on("/api/chat", [by_tokens](const LoopbackHttpServer::Request &request) {

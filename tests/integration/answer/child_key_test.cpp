@@ -14,11 +14,6 @@ class ChildKey : public orva::test::AnswerFixture {
         AnswerFixture::SetUp();
         env.set("PATH", sandbox.bin().string() + ":/usr/bin:/bin");
     }
-
-    void plan(const std::string &description, const std::string &script) {
-        gemini.reply_text(
-            nlohmann::json{{"type", "powershell"}, {"description", description}, {"script", script}}.dump());
-    }
 };
 
 TEST_F(ChildKey, NoChildSeesTheCloudKeyWhichTheCloudRequestStillCarries) {

@@ -11,19 +11,7 @@ using orva::test::write_file;
 
 const std::string TAIL = "Taip \u2018sahkan\u2019 untuk teruskan atau \u2018batal\u2019.";
 
-class Safety : public orva::test::AnswerFixture {
-  protected:
-    // The system's tools stay reachable behind the stand-ins: these tests run real programs.
-    void SetUp() override {
-        AnswerFixture::SetUp();
-        env.set("PATH", sandbox.bin().string() + ":/usr/bin:/bin");
-    }
-
-    void plan(const std::string &description, const std::string &script) {
-        gemini.reply_text(
-            nlohmann::json{{"type", "powershell"}, {"description", description}, {"script", script}}.dump());
-    }
-};
+class Safety : public orva::test::AnswerFixture {};
 
 TEST_F(Safety, APlannedScriptIsShownWholeUnderADescriptionOfOneLine) {
     set_key();
