@@ -5,13 +5,16 @@
 namespace orva {
 
 void CancelEvent::set() {
-    std::lock_guard lock(mutex_);
-    if (set_)
-        return;
-    set_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (set_)
+            return;
+        set_ = true;
+        changed_.notify_all();
+    }
+    std::lock_guard lock(wakers_mutex_);
     for (auto &wake : wakers_)
         wake();
-    changed_.notify_all();
 }
 
 bool CancelEvent::is_set() const {
@@ -26,8 +29,9 @@ bool CancelEvent::wait_until(Clock::time_point deadline) const {
 
 CancelEvent::Subscription CancelEvent::on_set(std::function<void()> wake) const {
     Subscription subscription;
-    std::lock_guard lock(mutex_);
-    if (set_) {
+    std::lock_guard lock(wakers_mutex_);
+    // A set() that has raised the flag but not yet reached the wakers finds none of this one's.
+    if (is_set()) {
         wake();
         return subscription;
     }
@@ -37,7 +41,7 @@ CancelEvent::Subscription CancelEvent::on_set(std::function<void()> wake) const 
 }
 
 void CancelEvent::unsubscribe(std::list<std::function<void()>>::iterator entry) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(wakers_mutex_);
     wakers_.erase(entry);
 }
 

@@ -22,8 +22,9 @@ class CancelEvent {
     bool wait_for(Clock::duration limit) const { return wait_until(Clock::now() + limit); }
 
     // Runs `wake` once when the event is set (at once when it already is), for a waiter that
-    // sleeps on a condition of its own. `wake` runs under the event's lock: it must be short and
-    // must not touch the event. Dropping the returned handle unregisters it.
+    // sleeps on a condition of its own. `wake` must be short; it may ask `is_set`, and a waiter
+    // may ask `is_set` while holding the lock its `wake` takes. Dropping the returned handle
+    // unregisters it, waiting for a `wake` that is running.
     class Subscription {
       public:
         Subscription() = default;
@@ -43,8 +44,11 @@ class CancelEvent {
   private:
     void unsubscribe(std::list<std::function<void()>>::iterator entry) const;
 
+    // Two locks, so that the flag is never held while wakers run: a waker takes its waiter's
+    // lock, and the waiter may test the flag under that same lock.
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
+    mutable std::mutex wakers_mutex_;
     mutable std::list<std::function<void()>> wakers_;
     bool set_ = false;
 };
