@@ -45,7 +45,9 @@ TEST(CancelEvent, WakersRunOnceAndNotAfterTheirHandleIsDropped) {
     CancelEvent event;
     int kept = 0, dropped = 0;
     auto keep = event.on_set([&] { ++kept; });
-    { auto drop = event.on_set([&] { ++dropped; }); }
+    {
+        auto drop = event.on_set([&] { ++dropped; });
+    }
     event.set();
     event.set();
     EXPECT_EQ(kept, 1);
