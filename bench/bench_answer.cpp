@@ -36,8 +36,8 @@ void cascade_local_english_encyclopedia(benchmark::State &state) {
     orva::ORVACore core(dir / "project", dir / "data", addresses);
     for (auto _ : state) {
         // Every question is a new one: no cached translation or lookup helps.
-        core.knowledge._cache.clear();
-        core.knowledge._translation_cache.clear();
+        core.knowledge()._cache.clear();
+        core.knowledge()._translation_cache.clear();
         benchmark::DoNotOptimize(core._answer_question("siapakah pengasas Melaka?"));
     }
 }

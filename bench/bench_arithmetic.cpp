@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "orva/core/arithmetic.hpp"
+#include "orva/core/answering/arithmetic.hpp"
 
 namespace {
 

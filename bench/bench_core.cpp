@@ -35,7 +35,7 @@ void BM_handle_social_line(benchmark::State &state) {
 BENCHMARK(BM_handle_social_line)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_two_add_message_calls(benchmark::State &state) {
-    auto &db = engine().db;
+    auto &db = engine().store();
     for (auto _ : state) {
         db.add_message("user", "terima kasih");
         db.add_message("assistant", "Sama-sama. Jika ada apa-apa lagi, terus beritahu saya.");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "orva/core/route_table.hpp"
+#include "orva/core/routing/route_table.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace {

@@ -34,6 +34,7 @@ struct Options {
     bool json = false;
     bool speak = false;
     bool status = false;
+    bool events = false;
     std::optional<std::filesystem::path> project_root;
     std::optional<std::filesystem::path> data_root;
 };
@@ -54,6 +55,8 @@ const std::vector<OptionRow> &option_table() {
          [](Options &o, const std::string &) { o.json = true; }},
         {"--speak", false, "tuturkan setiap jawapan (suara neural, atau suara luar talian)",
          [](Options &o, const std::string &) { o.speak = true; }},
+        {"--events", false, "dengan --json: tulis kemajuan setiap baris ({\"event\": ...}) sebelum jawapannya",
+         [](Options &o, const std::string &) { o.events = true; }},
         {"--status", false, "papar AI yang sedang berkhidmat (google, ollama, ...) dan keluar",
          [](Options &o, const std::string &) { o.status = true; }},
         {"--project-root", true, "folder fail yang dihantar bersama (config/, scripts/)",
@@ -75,7 +78,8 @@ const std::vector<OptionRow> &option_table() {
 }
 
 void usage(std::ostream &out) {
-    out << "Penggunaan: orva-cli [--json] [--speak] [--status] [--project-root FOLDER] [--data-root FOLDER]\n";
+    out << "Penggunaan: orva-cli [--json [--events]] [--speak] [--status] [--project-root FOLDER] [--data-root "
+           "FOLDER]\n";
     for (const auto &row : option_table()) {
         std::string name = row.name;
         name.resize(18, ' ');
@@ -115,13 +119,34 @@ bool is_exit_word(std::string_view line) {
     return word == "keluar" || word == "exit" || word == "quit";
 }
 
-// One JSON object; the provider goes last, as the window's badge would show it after the line.
-std::string json_line(std::optional<std::pair<const char *, std::string>> field, const std::string &ai) {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    if (field)
-        object[field->first] = field->second;
-    object["ai"] = ai;
+std::string json_text(const nlohmann::ordered_json &object) {
     return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// What a line gave: a reply or a failure, and what kind of reply it is.
+struct Outcome {
+    const char *field;
+    std::string text;
+    orva::ReplyKind kind;
+};
+
+// One JSON object; the provider goes last, as the window's badge would show it after the line.
+std::string json_line(const std::optional<Outcome> &outcome, const std::string &ai) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    if (outcome) {
+        object[outcome->field] = outcome->text;
+        object["kind"] = orva::reply_kind_key(outcome->kind);
+    }
+    object["ai"] = ai;
+    return json_text(object);
+}
+
+// A line's progress as its own object, before the reply's.
+std::string json_event(const orva::EngineEvent &event) {
+    nlohmann::ordered_json object{{"event", orva::event_key(event.kind)}};
+    if (event.kind == orva::EngineEvent::Kind::asking)
+        object["source"] = orva::source_key(event.source);
+    return json_text(object);
 }
 
 } // namespace
@@ -164,7 +189,7 @@ int main(int argc, char **argv) {
     if (options->speak) {
         // Ended by a signal, orva-cli leaves no voice or player running behind it.
         orva::platform::end_children_when_stopped();
-        speech = orva::start_speech(project_root, core->settings, data_root);
+        speech = orva::start_speech(project_root, core->settings(), data_root);
     }
 
     const bool interactive = !options->json && isatty(STDIN_FILENO);
@@ -182,18 +207,21 @@ int main(int argc, char **argv) {
         reader = orva::cli::stream_reader(std::cin);
     }
 
+    if (options->json && options->events)
+        core->subscribe([](const orva::EngineEvent &event) { std::cout << json_event(event) << std::endl; });
+
     // Each line gets one answer: a reply, or a failure that says what failed.
-    auto answer = [&](const std::string &field, const std::string &text) {
+    auto answer = [&](const Outcome &outcome) {
         if (options->json)
-            std::cout << json_line(std::pair(field.c_str(), text), core->ai_provider()) << std::endl;
+            std::cout << json_line(outcome, core->ai_provider()) << std::endl;
         else
-            std::cout << text << "\n" << std::flush;
+            std::cout << outcome.text << "\n" << std::flush;
     };
     bool ended_by_word = false;
     while (auto input = reader->read_line()) {
         // A line that is not UTF-8 is not guessed at: nothing is stored, run or remembered.
         if (!input->valid_utf8) {
-            answer("error", NOT_UTF8);
+            answer({"error", NOT_UTF8, orva::ReplyKind::refusal});
             continue;
         }
         if (interactive && is_exit_word(input->text)) {
@@ -202,16 +230,17 @@ int main(int argc, char **argv) {
         }
         if (interactive && !text::trim(input->text).empty())
             reader->remember(input->text);
-        std::string reply;
+        orva::Reply reply;
         try {
             reply = core->handle(input->text);
         } catch (...) {
-            answer("error", orva::CONTROLLED_ERROR_PREFIX + orva::error_text(std::current_exception()));
+            answer({"error", orva::CONTROLLED_ERROR_PREFIX + orva::error_text(std::current_exception()),
+                    orva::ReplyKind::error});
             continue;
         }
         if (speech)
-            speech->say(reply);
-        answer("reply", reply);
+            speech->say(reply.text);
+        answer({"reply", std::move(reply.text), reply.kind});
     }
     // Ctrl-D leaves the cursor after the prompt; the shell's own prompt belongs on a line of its own.
     if (interactive && !ended_by_word)

@@ -69,16 +69,22 @@ const UserFolderAlias *user_folder_alias(std::string_view key) {
     return nullptr;
 }
 
-std::string WindowsActions::resolve_web_target(std::string_view target) {
+std::optional<WindowsActions::WebAddress> WindowsActions::website_address(std::string_view target) {
     static const text::Regex domain(R"(^(?:www\.)?[\w.-]+\.[a-z]{2,}(?:/.*)?$)", text::RegexFlags::CaseInsensitive);
     const auto trimmed = trim_target(target);
     if (auto url = site_alias(text::fold(trimmed)))
-        return std::string(*url);
+        return WebAddress{std::string(*url), true};
     if (text::starts_with_ascii_ci(trimmed, "http://") || text::starts_with_ascii_ci(trimmed, "https://"))
-        return std::string(trimmed);
+        return WebAddress{std::string(trimmed), true};
     if (domain.contains_match(trimmed))
-        return "https://" + std::string(trimmed);
-    return web_search_url(trimmed);
+        return WebAddress{"https://" + std::string(trimmed), false};
+    return std::nullopt;
+}
+
+std::string WindowsActions::resolve_web_target(std::string_view target) {
+    if (auto address = website_address(target))
+        return std::move(address->url);
+    return web_search_url(trim_target(target));
 }
 
 std::optional<std::filesystem::path> WindowsActions::_find_browser(std::string_view browser) {

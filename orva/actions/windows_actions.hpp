@@ -56,6 +56,15 @@ class WindowsActions {
     ActionResult open_path(const std::filesystem::path &path);
     ActionResult close_app(std::string_view name);
     ActionResult web_search(std::string_view query);
+    // The address a target names as a web site: a known site's name, an http(s) address, or a
+    // domain; nothing for anything else. `named` tells the first two from a domain, which an
+    // existing file of the same name ("nota.txt") overrides.
+    struct WebAddress {
+        std::string url;
+        bool named = false;
+    };
+    static std::optional<WebAddress> website_address(std::string_view target);
+    // The target's web address, else a web search for it.
     static std::string resolve_web_target(std::string_view target);
     static std::optional<std::filesystem::path> _find_browser(std::string_view browser);
     ActionResult open_in_browser(std::string_view target, std::string_view browser);

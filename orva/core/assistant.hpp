@@ -6,6 +6,7 @@
 
 #include "orva/actions/action_result.hpp"
 #include "orva/core/audit.hpp"
+#include "orva/core/engine_events.hpp"
 #include "orva/core/reply.hpp"
 #include "orva/core/settings.hpp"
 
@@ -18,10 +19,8 @@ class Assistant {
   public:
     virtual ~Assistant() = default;
 
-    // The reply to one typed line (possibly empty).
-    virtual std::string handle(std::string_view raw_text) = 0;
-    // The same reply with what the window needs to show it (the paths it may link whole).
-    virtual Reply reply_to(std::string_view raw_text) { return {handle(raw_text)}; }
+    // The reply to one typed line (its text possibly empty).
+    virtual Reply handle(std::string_view raw_text) = 0;
     // The newest stored messages of the conversation, oldest first.
     virtual std::vector<MessageRow> recent_messages(int limit) = 0;
     // The newest audit entries, newest first.
@@ -32,6 +31,9 @@ class Assistant {
     // making sure the local model is ready.
     virtual std::string ai_provider() = 0;
     virtual std::string warm_ai() = 0;
+    // Follows the progress of every line from now on. An assistant with no progress to report
+    // never calls it.
+    virtual void subscribe(EngineListener) {}
     // The merged settings, for the parts a front end starts beside the engine (the voice).
     virtual Settings current_settings() const = 0;
 };

@@ -4,9 +4,9 @@
 #include <exception>
 #include <set>
 
-#include "orva/core/arithmetic.hpp"
+#include "orva/core/answering/arithmetic.hpp"
 #include "orva/core/error_text.hpp"
-#include "orva/core/social.hpp"
+#include "orva/core/routing/social.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace orva {
@@ -36,55 +36,62 @@ std::string one_line(std::string_view description) {
     return line;
 }
 
-// Maximal runs of ASCII letters; everything else separates them.
-std::vector<std::string_view> ascii_words(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    while (i < text.size()) {
-        while (i < text.size() && !is_letter(text[i]))
-            ++i;
-        const auto start = i;
-        while (i < text.size() && is_letter(text[i]))
-            ++i;
-        if (i > start)
-            words.push_back(text.substr(start, i - start));
-    }
-    return words;
-}
-
 // A text setting; the default when it is missing or not text.
 std::string text_setting(const Settings &settings, const char *key, std::string_view fallback) {
     const auto it = settings.find(key);
     return it != settings.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
 }
 
+// Settings follow the usual truth of JSON values; a missing switch is on.
+bool switch_on(const Settings &settings, const char *key) {
+    const auto it = settings.find(key);
+    if (it == settings.end())
+        return true;
+    if (it->is_boolean())
+        return it->get<bool>();
+    if (it->is_number())
+        return it->get<double>() != 0.0;
+    if (it->is_string())
+        return !it->get<std::string>().empty();
+    return !it->is_null() && !it->empty();
+}
+
+// A setting read as text: a string as it is, null as nothing, anything else as its JSON form.
+std::string setting_text(const Settings &settings, const char *key) {
+    const auto it = settings.find(key);
+    if (it == settings.end() || it->is_null())
+        return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+AnswerSettings answer_settings(const Settings &settings) {
+    return {setting_text(settings, "default_country"),
+            switch_on(settings, "full_access_mode") && switch_on(settings, "ai_windows_planner")};
+}
+
 } // namespace
 
 ORVACore::ORVACore(std::filesystem::path project_root, std::optional<std::filesystem::path> data_root_in,
                    ServiceAddresses addresses, const platform::Clock &clock_in)
-    : clock(clock_in), root(std::move(project_root)), data_root(data_root_in.value_or(root)),
-      settings(load_settings(root, data_root)), db(data_root / "database" / "orva.db", clock),
-      actions(std::move(addresses.actions)), knowledge(std::move(addresses.knowledge), clock),
-      google(text_setting(settings, "google_ai_model", GoogleAIClient::DEFAULT_MODEL),
-             std::move(addresses.gemini_endpoint)),
-      ollama(text_setting(settings, "ollama_url", OllamaClient::DEFAULT_URL),
-             text_setting(settings, "ollama_model", OllamaClient::DEFAULT_MODEL)) {}
+    : clock_(clock_in), root_(std::move(project_root)), data_root_(data_root_in.value_or(root_)),
+      settings_(load_settings(root_, data_root_)), db_(data_root_ / "database" / "orva.db", clock_),
+      actions_(std::move(addresses.actions)), knowledge_(std::move(addresses.knowledge), clock_),
+      google_(text_setting(settings_, "google_ai_model", GoogleAIClient::DEFAULT_MODEL),
+              std::move(addresses.gemini_endpoint)),
+      ollama_(text_setting(settings_, "ollama_url", OllamaClient::DEFAULT_URL),
+              text_setting(settings_, "ollama_model", OllamaClient::DEFAULT_MODEL)),
+      router_(actions_), answers_({db_, knowledge_, google_, ollama_, clock_}, answer_settings(settings_), limits_) {}
 
-std::string ORVACore::handle(std::string_view raw_text) {
-    return reply_to(raw_text).text;
-}
-
-Reply ORVACore::reply_to(std::string_view raw_text) {
+Reply ORVACore::handle(std::string_view raw_text) {
     const std::lock_guard serialised(handle_lock_);
-    reply_paths_.clear();
-    reply_has_help_ = false;
+    line_ = {};
     // Invalid bytes become U+FFFD so that every layer below sees valid UTF-8.
     const auto decoded = text::decode_lossy(raw_text);
     const std::string line(text::trim(decoded));
     if (line.empty())
         return {};
-    db.add_message("user", line);
+    notify({EngineEvent::Kind::started});
+    db_.add_message("user", line);
 
     std::string command(text::trim_chars(line, " .!?"));
     auto folded = text::fold(command);
@@ -99,39 +106,72 @@ Reply ORVACore::reply_to(std::string_view raw_text) {
     std::string reply;
     if (command.empty())
         reply = AWAITING_COMMAND;
-    else if (pending)
+    else if (confirmations_.waiting())
         reply = _handle_confirmation(folded);
-    else if (CONFIRMATION_WORDS.contains(folded))
+    else if (CONFIRMATION_WORDS.contains(folded)) {
         // A confirmation with nothing waiting (one shown before a restart died with it) must
         // not reach a model, which could claim the action was done.
         reply = NOTHING_TO_CONFIRM;
-    else
+        line_.refused = true;
+    } else
         reply = _route_commands(command);
-    db.add_message("assistant", reply);
-    return {reply, std::move(reply_paths_), !reply_has_help_};
+    db_.add_message("assistant", reply);
+    notify({EngineEvent::Kind::finished});
+    return {reply, line_kind(), std::move(line_.source), line_.provider, std::move(line_.paths), !line_.help};
 }
 
-void ORVACore::name_paths(const std::vector<std::string> &paths) {
-    reply_paths_.insert(reply_paths_.end(), paths.begin(), paths.end());
+ReplyKind ORVACore::line_kind() const {
+    if (confirmations_.waiting())
+        return ReplyKind::confirmation;
+    if (line_.failed)
+        return ReplyKind::error;
+    if (line_.refused)
+        return ReplyKind::refusal;
+    if (line_.acted)
+        return ReplyKind::action;
+    return ReplyKind::answer;
 }
 
-std::string ORVACore::_run(std::string_view name, std::string_view risk,
-                           const std::function<ActionResult()> &callback) {
+void ORVACore::subscribe(EngineListener listener) {
+    const std::lock_guard guard(listeners_lock_);
+    listeners_.push_back(std::move(listener));
+}
+
+void ORVACore::notify(const EngineEvent &event) {
+    const std::lock_guard guard(listeners_lock_);
+    for (const auto &listener : listeners_)
+        listener(event);
+}
+
+std::string ORVACore::ai_provider() {
+    return std::string(provider_key(answers_.provider()));
+}
+
+std::string ORVACore::warm_ai() {
+    return std::string(provider_key(answers_.warm()));
+}
+
+std::string ORVACore::_run(std::string_view name, RiskTier risk, const std::function<ActionResult()> &callback) {
     ActionResult result;
     try {
         result = callback();
     } catch (...) {
         result = ActionResult::fail("Tindakan gagal dengan selamat: " + error_text(std::current_exception()));
     }
-    db.add_audit(name, risk, result.success, std::string_view(result.message));
-    name_paths(result.paths);
+    db_.add_audit(name, risk_key(risk), result.success, std::string_view(result.message));
+    (result.success ? line_.acted : line_.failed) = true;
+    line_.paths.insert(line_.paths.end(), result.paths.begin(), result.paths.end());
     return result.message;
 }
 
+std::string ORVACore::refuse(std::string_view name, RiskTier risk, std::string reason) {
+    db_.add_audit(name, risk_key(risk), false, std::string_view(reason));
+    line_.refused = true;
+    return reason;
+}
+
 std::string ORVACore::_confirm(std::string description, std::string name, std::function<ActionResult()> callback) {
-    std::string reply = "PENGESAHAN DIPERLUKAN\n" + description + "\n" + CONFIRM_TAIL;
-    pending = PendingAction{std::move(description), std::move(callback), std::move(name)};
-    return reply;
+    return confirmations_.ask(std::move(description), std::move(name), std::move(callback));
 }
 
 std::string ORVACore::_confirm_shell(std::string_view engine, std::string_view command,
@@ -148,41 +188,56 @@ std::string ORVACore::_confirm_shell(std::string_view engine, std::string_view c
 }
 
 std::string ORVACore::_handle_confirmation(std::string_view folded) {
-    const auto tokens = ascii_words(folded);
-    auto any_in = [&](const auto &words) {
-        for (auto token : tokens)
-            if (words.contains(text::fold(token)))
-                return true;
-        return false;
-    };
-
-    if (any_in(NO)) {
-        const auto action = std::move(*pending);
-        pending.reset();
-        db.add_audit(action.audit_action, "critical", false, std::string_view("Dibatalkan pengguna"));
+    switch (Confirmations::read(folded)) {
+    case Confirmations::Answer::no: {
+        const auto taken = confirmations_.take();
+        db_.add_audit(taken.action.audit_action, "critical", false, std::string_view("Dibatalkan pengguna"));
+        line_.acted = true;
         std::string reply = "Baik, tindakan dibatalkan. Tiada perubahan dibuat.";
-        if (held_) {
-            reply += "\n" + std::to_string(held_->commands.size()) + " arahan seterusnya turut dibatalkan.";
-            held_.reset();
-        }
+        if (taken.held)
+            reply += "\n" + std::to_string(taken.held->commands.size()) + " arahan seterusnya turut dibatalkan.";
         return reply;
     }
-    if (any_in(YES)) {
-        const auto action = std::move(*pending);
-        pending.reset();
-        auto held = std::move(held_);
-        held_.reset();
-        const auto result = action.callback();
-        db.add_audit(action.audit_action, "critical", result.success, std::string_view(result.message));
-        name_paths(result.paths);
+    case Confirmations::Answer::yes: {
+        auto taken = confirmations_.take();
+        const auto result = taken.action.callback();
+        db_.add_audit(taken.action.audit_action, "critical", result.success, std::string_view(result.message));
+        (result.success ? line_.acted : line_.failed) = true;
+        line_.paths.insert(line_.paths.end(), result.paths.begin(), result.paths.end());
         std::string reply = result.message;
-        if (held) {
-            for (const auto &line : route_numbered(held->commands, held->next_number, held->context))
+        if (taken.held) {
+            for (const auto &line : route_numbered(taken.held->commands, taken.held->next_number, taken.held->context))
                 reply += "\n" + line;
         }
         return reply;
     }
-    return "Menunggu pengesahan: " + pending->description + "\n" + CONFIRM_TAIL;
+    case Confirmations::Answer::unclear:
+        break;
+    }
+    return confirmations_.reminder();
+}
+
+std::string ORVACore::_answer_question(std::string_view question) {
+    auto answer = answers_.answer(question, [this](AnswerSource source) {
+        notify({EngineEvent::Kind::asking, source});
+    });
+    line_.failed = line_.failed || answer.failed;
+    if (answer.source)
+        line_.source = std::move(answer.source);
+    if (answer.provider != Provider::none)
+        line_.provider = answer.provider;
+    return std::move(answer.text);
+}
+
+// The model only proposes a script; nothing runs before the user types the confirmation.
+std::optional<std::string> ORVACore::_plan_windows_action(std::string_view typed, Planning when) {
+    auto plan = answers_.plan(typed, when);
+    if (!plan)
+        return std::nullopt;
+    line_.provider = Provider::google;
+    return _confirm_shell(
+        "PowerShell", plan->script, [this, script = plan->script] { return actions_.run_powershell(script); },
+        std::move(plan->description), ShellPreview::whole);
 }
 
 std::optional<std::string> ORVACore::_greeting_reply(std::string_view test_text) {
@@ -196,6 +251,15 @@ std::string ORVACore::help_text() {
 }
 std::optional<std::string> ORVACore::_solve_arithmetic(std::string_view question) {
     return solve_arithmetic(question);
+}
+std::vector<std::string> ORVACore::_split_commands(std::string_view command_text) {
+    return Router::split_commands(command_text);
+}
+bool ORVACore::_looks_like_action_request(std::string_view text) {
+    return AnswerCascade::looks_like_action_request(text);
+}
+std::string ORVACore::_add_default_context(std::string_view question) const {
+    return answers_.add_default_context(question);
 }
 
 } // namespace orva

@@ -2,18 +2,17 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "orva/actions/windows_actions.hpp"
-#include "orva/core/answer_limits.hpp"
+#include "orva/core/answering/answer_cascade.hpp"
 #include "orva/core/assistant.hpp"
-#include "orva/core/pending_action.hpp"
+#include "orva/core/confirmations/confirmations.hpp"
+#include "orva/core/routing/router.hpp"
 #include "orva/core/service_addresses.hpp"
 #include "orva/core/settings.hpp"
 #include "orva/database/database.hpp"
@@ -24,31 +23,23 @@
 
 namespace orva {
 
-// Values that the commands of one line share; "browser" is the one that is read.
-using SequenceContext = std::map<std::string, std::string>;
-
-// The assistant's engine: turns one line of user text into one reply.
+// The assistant's engine: turns one line of user text into one reply. It owns the store, the
+// actions and the service clients, and three parts that each keep their own state: the router,
+// the confirmations and the answer cascade.
 //
 // Threads. The front ends call into the engine from more than one thread, under this contract:
 // - `handle` takes one line at a time. The window sends a line only when the one before has been
-//   answered, and the engine serialises the calls itself as well, so the pending confirmation,
-//   the held commands and the routing context never see two lines at once.
-// - `db` may be used from any thread: it has its own lock and opens a connection per operation
-//   (the audit dialog reads it on the window thread while a line runs).
-// - `actions` keeps no state that its status calls change: `system_status` and `is_admin` may
-//   run on the window thread's telemetry timer while a line runs on a worker.
-// - `clock`, `root`, `data_root`, `settings` and `limits` are fixed once construction ends; read them
-//   from anywhere.
-// - Everything else (`pending`, the held commands) is touched only inside `handle`. Any cache
-//   added to the engine must follow the same rule or carry its own lock.
-// - `last_google_error` is written inside `handle` and read by `ai_provider`, which a front end
-//   may call from another thread; it carries its own lock.
+//   answered, and the engine serialises the calls itself as well, so the confirmations and the
+//   routing context never see two lines at once.
+// - The store may be used from any thread: it has its own lock and opens a connection per
+//   operation (the audit dialog reads it on the window thread while a line runs).
+// - The actions keep no state that their status calls change: `system_status` may run on the
+//   window thread's telemetry timer while a line runs on a worker.
+// - `ai_provider` may be called from any thread: the cascade keeps the cloud's last error under
+//   its own lock.
+// - Listeners are called on the thread that runs the line.
 class ORVACore : public Assistant {
   public:
-    inline static const std::set<std::string, std::less<>> YES{"ok",   "ya",     "yes",     "buat",
-                                                               "okay", "sahkan", "confirm", "teruskan"};
-    inline static const std::set<std::string, std::less<>> NO{"no", "tak", "batal", "tidak", "cancel", "jangan"};
-
     // `addresses` says where the parts reach outside services (tests and the ORVA_*_URL
     // variables point them at local servers). Construction touches no network.
     // `clock` is the time every part of the engine reads (the store's stamps, the knowledge
@@ -56,25 +47,26 @@ class ORVACore : public Assistant {
     // outlive the engine.
     explicit ORVACore(std::filesystem::path project_root, std::optional<std::filesystem::path> data_root = std::nullopt,
                       ServiceAddresses addresses = {}, const platform::Clock &clock = platform::system_clock());
+    ORVACore(const ORVACore &) = delete;
+    ORVACore &operator=(const ORVACore &) = delete;
 
-    // The only entry point of a front end: the reply to show and speak (possibly empty).
-    std::string handle(std::string_view raw_text) override;
-    Reply reply_to(std::string_view raw_text) override;
-    std::vector<MessageRow> recent_messages(int limit) override { return db.recent_messages(limit); }
-    std::vector<AuditRow> recent_audit(int limit) override { return db.recent_audit(limit); }
-    ActionResult system_status() override { return actions.system_status(); }
+    // The only entry point of a front end: the reply to show and speak (its text possibly empty).
+    Reply handle(std::string_view raw_text) override;
+    std::vector<MessageRow> recent_messages(int limit) override { return db_.recent_messages(limit); }
+    std::vector<AuditRow> recent_audit(int limit) override { return db_.recent_audit(limit); }
+    ActionResult system_status() override { return actions_.system_status(); }
     // Which AI serves now: "google", "ollama", "ollama_fallback", "google_error" or "none".
     std::string ai_provider() override;
     // Readies the AI at start-up: "google", "ollama" or "none".
     std::string warm_ai() override;
-    bool ai_online() const;
+    void subscribe(EngineListener listener) override;
+    Settings current_settings() const override { return settings_; }
+    bool ai_online() const { return answers_.online(); }
     // The message of the last failed cloud request, or empty.
-    std::string last_google_error() const;
-    void set_last_google_error(std::string message);
-    Settings current_settings() const override { return settings; }
+    std::string last_google_error() const { return answers_.last_cloud_error(); }
 
     // Run at once and audit; ask for confirmation; ask for confirmation of shell text.
-    std::string _run(std::string_view name, std::string_view risk, const std::function<ActionResult()> &callback);
+    std::string _run(std::string_view name, RiskTier risk, const std::function<ActionResult()> &callback);
     std::string _confirm(std::string description, std::string name, std::function<ActionResult()> callback);
     // A planned script is shown whole: the model wrote it, and every line of it will run.
     enum class ShellPreview { cut, whole };
@@ -103,43 +95,59 @@ class ORVACore : public Assistant {
 
     // The planner hook: a PowerShell confirmation for a request no row knows, or nothing.
     static bool _looks_like_action_request(std::string_view text);
-    std::optional<std::string> _plan_windows_action(std::string_view typed, bool force = false);
+    std::optional<std::string> _plan_windows_action(std::string_view typed, Planning when = Planning::action_words);
 
-    const platform::Clock &clock;
-    std::filesystem::path root;
-    std::filesystem::path data_root;
-    Settings settings;
-    // Set before the first line (tests shorten them); read by every answering step.
-    AnswerLimits limits;
-    ORVADatabase db;
-    WindowsActions actions;
-    KnowledgeRetriever knowledge;
-    GoogleAIClient google;
-    OllamaClient ollama;
-    std::optional<PendingAction> pending;
+    // The engine's parts and services, for tools and tests that look inside.
+    const Settings &settings() const { return settings_; }
+    AnswerLimits &limits() { return limits_; }
+    ORVADatabase &store() { return db_; }
+    Confirmations &confirmations() { return confirmations_; }
+    WindowsActions &actions() { return actions_; }
+    KnowledgeRetriever &knowledge() { return knowledge_; }
+    const KnowledgeRetriever &knowledge() const { return knowledge_; }
+    const GoogleAIClient &google() const { return google_; }
+    const OllamaClient &ollama() const { return ollama_; }
 
   private:
-    std::mutex handle_lock_;
-    mutable std::mutex status_lock_;
-    std::string last_google_error_;
-    // Commands of a line that were postponed behind a confirmation, with the line's context.
-    struct HeldCommands {
-        std::vector<std::string> commands;
-        int next_number = 0;
-        SequenceContext context;
+    // What the line in progress did, for its reply's kind and what the window links.
+    struct LineRecord {
+        std::vector<std::string> paths;
+        bool help = false;
+        bool acted = false;
+        bool failed = false;
+        bool refused = false;
+        std::optional<Grounding> source;
+        Provider provider = Provider::none;
     };
 
     // Routes `commands` numbered from `first_number`; holds the rest when one asks to confirm.
     std::vector<std::string> route_numbered(const std::vector<std::string> &commands, int first_number,
                                             SequenceContext &context);
-    std::optional<HeldCommands> held_;
-    // What the reply of the line in progress names, for reply_to; touched only inside `handle`.
-    std::vector<std::string> reply_paths_;
-    bool reply_has_help_ = false;
-    void name_paths(const std::vector<std::string> &paths);
-};
+    std::string open_target(const std::string &target, std::string_view typed);
+    // Audits a refused action and gives the reason as the reply.
+    std::string refuse(std::string_view name, RiskTier risk, std::string reason);
+    ReplyKind line_kind() const;
+    void notify(const EngineEvent &event);
 
-inline constexpr const char *NOTHING_TO_CONFIRM = "Tiada tindakan yang menunggu pengesahan.";
-inline constexpr const char *CONFIRM_TAIL = "Taip \u2018sahkan\u2019 untuk teruskan atau \u2018batal\u2019.";
+    const platform::Clock &clock_;
+    std::filesystem::path root_;
+    std::filesystem::path data_root_;
+    Settings settings_;
+    // Set before the first line (tests shorten them); read by every answering step.
+    AnswerLimits limits_;
+    ORVADatabase db_;
+    WindowsActions actions_;
+    KnowledgeRetriever knowledge_;
+    GoogleAIClient google_;
+    OllamaClient ollama_;
+    Router router_;
+    Confirmations confirmations_;
+    AnswerCascade answers_;
+
+    std::mutex handle_lock_;
+    LineRecord line_;
+    std::mutex listeners_lock_;
+    std::vector<EngineListener> listeners_;
+};
 
 } // namespace orva

@@ -306,7 +306,7 @@ void ORVAApp::_submit_command(std::string_view text) {
 void ORVAApp::_process(std::shared_ptr<Assistant> core, std::shared_ptr<ResultQueue> queue,
                        std::function<std::string(Assistant &)> ai_provider, std::string text) {
     try {
-        queue->put_reply(core->reply_to(text));
+        queue->put_reply(core->handle(text));
         queue->put(ResultKind::ai_status, ai_provider(*core));
     } catch (...) {
         queue->put(ResultKind::error, error_text(std::current_exception()));

@@ -251,8 +251,8 @@ TEST_F(WindowTest, TheAuditDialogListsTheNewestTwentyEntries) {
     EXPECT_EQ(app->audit_text(), "Belum ada tindakan direkodkan.");
 
     for (int i = 1; i <= 25; ++i)
-        core->db.add_audit("action_" + std::to_string(i), i % 2 ? "safe" : "critical", i % 3 != 0,
-                           std::string_view("butiran"));
+        core->store().add_audit("action_" + std::to_string(i), i % 2 ? "safe" : "critical", i % 3 != 0,
+                                std::string_view("butiran"));
     const auto text = QString::fromStdString(app->audit_text());
     const auto lines = text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 20);

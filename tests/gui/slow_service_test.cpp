@@ -40,7 +40,7 @@ TEST(SlowService, TheOrbKeepsTurningWhileTheCloudHangs) {
         // Nothing listens here: lookups and translations fail at once.
         addresses.knowledge = {"http://127.0.0.1:9", "http://127.0.0.1:9", "http://127.0.0.1:9", "http://127.0.0.1:9"};
         auto core = std::make_shared<ORVACore>(project, data, addresses);
-        core->limits.cloud_answer = net::Seconds(CLOUD_LIMIT);
+        core->limits().cloud_answer = net::Seconds(CLOUD_LIMIT);
         return core;
     };
     parts.warm_ai = [](Assistant &core) { return core.warm_ai(); };

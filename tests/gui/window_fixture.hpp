@@ -34,15 +34,13 @@ class ScriptedCore : public ORVACore {
   public:
     using ORVACore::ORVACore;
 
-    std::string handle(std::string_view raw_text) override { return reply_to(raw_text).text; }
-
-    Reply reply_to(std::string_view raw_text) override {
+    Reply handle(std::string_view raw_text) override {
         {
             std::lock_guard lock(mutex_);
             lines_.emplace_back(raw_text);
         }
         if (real)
-            return ORVACore::reply_to(raw_text);
+            return ORVACore::handle(raw_text);
         inside = true;
         std::this_thread::sleep_for(delay);
         inside = false;

@@ -37,7 +37,7 @@ class Bounds : public orva::test::AnswerFixture {
 
     void start_short(nlohmann::json settings = nlohmann::json::object()) {
         start(std::move(settings));
-        core->limits = {LIMIT, LIMIT, LIMIT, LIMIT, LIMIT, LIMIT, LIMIT};
+        core->limits() = {LIMIT, LIMIT, LIMIT, LIMIT, LIMIT, LIMIT, LIMIT};
     }
 };
 

@@ -293,7 +293,7 @@ class CascadePaths : public Cascade, public testing::WithParamInterface<Path> {}
 TEST_P(CascadePaths, ReplyRequestsAndProvider) {
     const auto &row = GetParam();
     row.arrange(*this);
-    const auto reply = core->handle(row.question);
+    const std::string reply = core->handle(row.question);
     EXPECT_EQ(reply, row.reply(*this));
     row.check(*this);
     EXPECT_EQ(core->ai_provider(), row.provider);
@@ -306,8 +306,8 @@ TEST_F(Cascade, FollowUpSendsTheLastTurnsOnlyWhenThereAreSome) {
     chats_answer({{260, "Ia menyimpan data sementara."}, {240, "Tiada konteks."}});
     start();
     for (int i = 0; i < 4; ++i) {
-        core->db.add_message("user", "soalan " + std::to_string(i));
-        core->db.add_message("assistant", std::string(1300, 'a'));
+        core->store().add_message("user", "soalan " + std::to_string(i));
+        core->store().add_message("assistant", std::string(1300, 'a'));
     }
     EXPECT_EQ(core->handle("terangkan lagi"), "Ia menyimpan data sementara.");
     auto chats = chat_bodies();
@@ -342,7 +342,7 @@ TEST_F(Cascade, ACloudSuccessClearsTheLastErrorAndTheKeyLeaksNowhere) {
     EXPECT_EQ(core->handle("ceritakan sesuatu yang lucu"), "Jawapan awan.");
     EXPECT_EQ(core->last_google_error(), "");
     EXPECT_EQ(core->ai_provider(), "google");
-    for (const auto &row : core->db.recent_messages(100))
+    for (const auto &row : core->store().recent_messages(100))
         EXPECT_EQ(row.content.find(orva::test::API_KEY), std::string::npos);
 }
 

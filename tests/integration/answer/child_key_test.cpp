@@ -25,17 +25,17 @@ TEST_F(ChildKey, NoChildSeesTheCloudKeyWhichTheCloudRequestStillCarries) {
     orva::test::add_script(sandbox, "pwsh", "/usr/bin/env");
     start();
 
-    EXPECT_TRUE(core->handle("jalankan cmd: env").starts_with("PENGESAHAN DIPERLUKAN"));
-    const auto shell = core->handle("sahkan");
+    EXPECT_TRUE(core->handle("jalankan cmd: env").text.starts_with("PENGESAHAN DIPERLUKAN"));
+    const std::string shell = core->handle("sahkan");
     EXPECT_NE(shell.find("ORVA_CHILD_MARK=nampak"), std::string::npos) << shell;
 
-    EXPECT_TRUE(core->handle("jalankan powershell: Write-Output $env:GEMINI_API_KEY").starts_with("PENGESAHAN"));
-    const auto powershell = core->handle("sahkan");
+    EXPECT_TRUE(core->handle("jalankan powershell: Write-Output $env:GEMINI_API_KEY").text.starts_with("PENGESAHAN"));
+    const std::string powershell = core->handle("sahkan");
     EXPECT_NE(powershell.find("ORVA_CHILD_MARK=nampak"), std::string::npos) << powershell;
 
     plan("Tunjuk persekitaran", "Get-ChildItem Env:");
-    EXPECT_TRUE(core->handle("pasang paparan persekitaran").starts_with("PENGESAHAN"));
-    const auto planned = core->handle("sahkan");
+    EXPECT_TRUE(core->handle("pasang paparan persekitaran").text.starts_with("PENGESAHAN"));
+    const std::string planned = core->handle("sahkan");
     EXPECT_NE(planned.find("ORVA_CHILD_MARK=nampak"), std::string::npos) << planned;
 
     for (const auto &reply : {shell, powershell, planned}) {

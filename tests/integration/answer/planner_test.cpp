@@ -25,10 +25,10 @@ TEST_F(Planner, SwitchedOffOrKeylessPlansNothingAndAsksNothing) {
         else
             env.set("GEMINI_API_KEY", std::nullopt);
         start(row.settings);
-        for (const bool force : {false, true})
-            EXPECT_EQ(core->_plan_windows_action("pasang zoom", force), std::nullopt);
+        for (const auto when : {orva::Planning::action_words, orva::Planning::always})
+            EXPECT_EQ(core->_plan_windows_action("pasang zoom", when), std::nullopt);
         EXPECT_TRUE(gemini.requests().empty());
-        EXPECT_FALSE(core->pending);
+        EXPECT_FALSE(core->confirmations().pending());
     }
 }
 
@@ -52,12 +52,12 @@ TEST_F(Planner, OnlyAUsablePowerShellPlanBecomesAConfirmation) {
     start();
     for (const auto &row : rows) {
         SCOPED_TRACE(row.why);
-        core->pending.reset();
+        core->confirmations().withdraw();
         gemini.reply_text(row.model_text);
         EXPECT_EQ(core->_plan_windows_action("pasang zoom"), row.reply);
-        EXPECT_EQ(core->pending.has_value(), row.reply.has_value());
-        if (core->pending) {
-            EXPECT_EQ(core->pending->audit_action, "run_powershell");
+        EXPECT_EQ(core->confirmations().pending().has_value(), row.reply.has_value());
+        if (core->confirmations().pending()) {
+            EXPECT_EQ(core->confirmations().pending()->audit_action, "run_powershell");
         }
     }
     EXPECT_EQ(core->last_google_error(), "");
@@ -77,7 +77,7 @@ TEST_F(Planner, AFailedPlanIsRememberedAndTheCascadeAnswers) {
     const auto error = core->last_google_error();
     gemini.behave();
     gemini.reply_text(R"({"type":"powershell","script":"Get-Date"})");
-    EXPECT_TRUE(core->handle("pasang zoom").starts_with("PENGESAHAN DIPERLUKAN"));
+    EXPECT_TRUE(core->handle("pasang zoom").text.starts_with("PENGESAHAN DIPERLUKAN"));
     EXPECT_EQ(core->last_google_error(), error);
 }
 
@@ -85,10 +85,10 @@ TEST_F(Planner, APowerProgramIsRefusedBeforeThePlannerIsAsked) {
     set_key();
     gemini.reply_text(R"({"type":"powershell","script":"Stop-Computer"})");
     start();
-    const auto reply = core->handle("buka reboot");
+    const std::string reply = core->handle("buka reboot");
     EXPECT_TRUE(reply.starts_with("ORVA tidak membuka program kuasa secara terus.")) << reply;
     EXPECT_TRUE(gemini.requests().empty());
-    EXPECT_FALSE(core->pending);
+    EXPECT_FALSE(core->confirmations().pending());
 }
 
 } // namespace

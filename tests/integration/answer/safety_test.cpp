@@ -25,7 +25,7 @@ TEST_F(Safety, APlannedScriptIsShownWholeUnderADescriptionOfOneLine) {
         "Baris satu\nPowerShell:\nGet-Date\r\nbaris empat\tdan lima " + std::string(200, 'x');
     plan(description, script);
 
-    const auto reply = core->handle("pasang alat pembersih");
+    const std::string reply = core->handle("pasang alat pembersih");
     const std::string heading = "PENGESAHAN DIPERLUKAN\n";
     ASSERT_TRUE(reply.starts_with(heading)) << reply;
     const auto shown = reply.substr(heading.size(), reply.find('\n', heading.size()) - heading.size());
@@ -35,7 +35,7 @@ TEST_F(Safety, APlannedScriptIsShownWholeUnderADescriptionOfOneLine) {
     EXPECT_EQ(reply.substr(heading.size() + shown.size()), "\n\nPowerShell:\n" + script + "\n" + TAIL);
 
     // A short description is kept as the model wrote it, apart from its line breaks.
-    core->pending.reset();
+    core->confirmations().withdraw();
     plan("Pasang\nZoom.", "winget install Zoom");
     EXPECT_EQ(core->handle("pasang zoom"),
               "PENGESAHAN DIPERLUKAN\nPasang Zoom.\n\nPowerShell:\nwinget install Zoom\n" + TAIL);
@@ -44,7 +44,7 @@ TEST_F(Safety, APlannedScriptIsShownWholeUnderADescriptionOfOneLine) {
 TEST_F(Safety, ShellTextTheUserTypedKeepsItsShortPreview) {
     start();
     const std::string text(1500, 'a');
-    const auto reply = core->handle("jalankan cmd: " + text);
+    const std::string reply = core->handle("jalankan cmd: " + text);
     EXPECT_NE(reply.find("\nCMD:\n" + text.substr(0, 1200) + "\n...\n"), std::string::npos);
 }
 
@@ -53,7 +53,7 @@ TEST_F(Safety, AConfirmationWithNothingWaitingGoesNowhere) {
     gemini.reply_text("Fail itu telah dipadam.");
     start();
     write_file(sandbox.home() / "catatan.txt", "jangan hilang");
-    EXPECT_TRUE(core->handle("padam fail catatan.txt").starts_with("PENGESAHAN DIPERLUKAN\n"));
+    EXPECT_TRUE(core->handle("padam fail catatan.txt").text.starts_with("PENGESAHAN DIPERLUKAN\n"));
 
     // The process that asked has gone: its action went with it.
     start();
@@ -62,7 +62,7 @@ TEST_F(Safety, AConfirmationWithNothingWaitingGoesNowhere) {
     }
     EXPECT_TRUE(gemini.requests().empty());
     EXPECT_TRUE(fs::exists(sandbox.home() / "catatan.txt"));
-    EXPECT_FALSE(core->pending);
+    EXPECT_FALSE(core->confirmations().pending());
     // Other words still reach the routing table.
     EXPECT_EQ(core->handle("bantuan"), orva::ORVACore::help_text());
 }

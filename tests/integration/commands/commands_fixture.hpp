@@ -27,7 +27,7 @@ class CommandsTest : public ::testing::Test {
     std::filesystem::path home(const std::filesystem::path &rest) const { return (box.home() / rest).make_preferred(); }
     // Audit rows, oldest first.
     std::vector<AuditRow> audit() const {
-        auto rows = core->db.recent_audit(100000);
+        auto rows = core->store().recent_audit(100000);
         return {rows.rbegin(), rows.rend()};
     }
 };

@@ -40,13 +40,13 @@ TEST_F(FileCommandsTest, SafeAndSensitiveRowsRunAtOnce) {
     EXPECT_EQ(core->handle("salin fail laporan-2024.txt ke Projek Baru"),
               "laporan-2024.txt telah disalin ke " + home("Projek Baru/laporan-2024.txt").string());
     // Folders are walked in the order the file system lists them.
-    const auto found = core->handle("cari fail LAPORAN");
+    const std::string found = core->handle("cari fail LAPORAN");
     const auto first = "\n\u2022 " + home("Documents/laporan-2024.txt").string();
     const auto second = "\n\u2022 " + home("Projek Baru/laporan-2024.txt").string();
     EXPECT_TRUE(found == "Saya jumpa 2 hasil:" + first + second || found == "Saya jumpa 2 hasil:" + second + first)
         << found;
     EXPECT_EQ(core->handle("buat folder Projek Baru"), "Folder sudah wujud: " + home("Projek Baru").string());
-    EXPECT_FALSE(core->pending);
+    EXPECT_FALSE(core->confirmations().pending());
 
     const std::vector<Audit> expected{
         {"create_folder", "safe", true, "Folder telah dicipta: " + home("Projek Baru").string()},
@@ -109,7 +109,7 @@ TEST_F(FileCommandsTest, DeletionAsksWithASummaryOrRefusesAtOnce) {
     };
     for (const auto &r : refusals) {
         EXPECT_EQ(core->handle(r.command), r.reason) << r.command;
-        EXPECT_FALSE(core->pending) << r.command;
+        EXPECT_FALSE(core->confirmations().pending()) << r.command;
     }
     auto rows = audits();
     ASSERT_EQ(rows.size(), 6u);

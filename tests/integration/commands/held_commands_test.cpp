@@ -27,15 +27,15 @@ class HeldCommands : public ::testing::Test {
 };
 
 TEST_F(HeldCommands, RunAfterYesNumberedOn) {
-    const auto first = core->handle("hello kemudian pindah fail Sumber/a.txt ke Sasaran kemudian buat folder "
-                                    "Satu kemudian buat folder Dua");
+    const std::string first = core->handle("hello kemudian pindah fail Sumber/a.txt ke Sasaran kemudian buat folder "
+                                           "Satu kemudian buat folder Dua");
     EXPECT_TRUE(first.starts_with("1. Hai! Saya sedia membantu."));
     EXPECT_NE(first.find("\n2. PENGESAHAN DIPERLUKAN\n"), std::string::npos);
     EXPECT_TRUE(first.ends_with("\n2 arahan seterusnya ditangguhkan sehingga tindakan ini disahkan.")) << first;
     EXPECT_FALSE(std::filesystem::exists(sandbox.home() / "Satu"));
 
     std::filesystem::create_directories(sandbox.home() / "Sasaran");
-    const auto second = core->handle("sahkan");
+    const std::string second = core->handle("sahkan");
     const auto lines = [&] {
         std::vector<std::string> out;
         std::stringstream in(second);
@@ -49,7 +49,7 @@ TEST_F(HeldCommands, RunAfterYesNumberedOn) {
     EXPECT_TRUE(std::filesystem::exists(sandbox.home() / "Sasaran" / "a.txt"));
     EXPECT_TRUE(std::filesystem::is_directory(sandbox.home() / "Satu"));
     EXPECT_TRUE(std::filesystem::is_directory(sandbox.home() / "Dua"));
-    EXPECT_FALSE(core->pending);
+    EXPECT_FALSE(core->confirmations().pending());
 }
 
 TEST_F(HeldCommands, DroppedAfterNo) {
@@ -57,7 +57,7 @@ TEST_F(HeldCommands, DroppedAfterNo) {
     EXPECT_EQ(core->handle("batal"),
               "Baik, tindakan dibatalkan. Tiada perubahan dibuat.\n2 arahan seterusnya turut dibatalkan.");
     EXPECT_FALSE(std::filesystem::exists(sandbox.home() / "Satu"));
-    EXPECT_FALSE(core->pending);
+    EXPECT_FALSE(core->confirmations().pending());
     // Nothing is held any more: a later confirmation runs only its own action.
     core->handle("pindah fail Sumber/a.txt ke Sumber2");
     EXPECT_EQ(core->handle("batal"), "Baik, tindakan dibatalkan. Tiada perubahan dibuat.");
@@ -66,18 +66,18 @@ TEST_F(HeldCommands, DroppedAfterNo) {
 TEST_F(HeldCommands, AHeldCommandThatAsksAgainHoldsTheRest) {
     std::ofstream(sandbox.home() / "Sumber" / "b.txt") << "isi b";
     core->handle("pindah fail Sumber/a.txt ke A kemudian pindah fail Sumber/b.txt ke B kemudian buat folder Tiga");
-    const auto reply = core->handle("ya");
+    const std::string reply = core->handle("ya");
     EXPECT_NE(reply.find("\n2. PENGESAHAN DIPERLUKAN\n"), std::string::npos) << reply;
     EXPECT_TRUE(reply.ends_with("\n1 arahan seterusnya ditangguhkan sehingga tindakan ini disahkan.")) << reply;
     EXPECT_FALSE(std::filesystem::exists(sandbox.home() / "Tiga"));
-    const auto last = core->handle("ya");
+    const std::string last = core->handle("ya");
     EXPECT_NE(last.find("\n3. "), std::string::npos) << last;
     EXPECT_TRUE(std::filesystem::is_directory(sandbox.home() / "Tiga"));
     EXPECT_TRUE(std::filesystem::exists(sandbox.home() / "B"));
 }
 
 TEST_F(HeldCommands, TheLastCommandAskingHoldsNothing) {
-    const auto reply = core->handle("buat folder Empat dan pindah fail Sumber/a.txt ke Lima");
+    const std::string reply = core->handle("buat folder Empat dan pindah fail Sumber/a.txt ke Lima");
     EXPECT_TRUE(reply.starts_with("1. ")) << reply;
     EXPECT_EQ(reply.find("ditangguhkan"), std::string::npos) << reply;
     EXPECT_EQ(core->handle("tak"), "Baik, tindakan dibatalkan. Tiada perubahan dibuat.");

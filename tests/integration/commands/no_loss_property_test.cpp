@@ -99,12 +99,12 @@ TEST_P(NoLossTest, EveryContentSurvivesInTheTreeOrTheTrash) {
     for (int step = 0; step < 30; ++step) {
         const auto command = random_command();
         history.push_back(command);
-        auto reply = core->handle(command);
+        std::string reply = core->handle(command);
         if (reply.starts_with("PENGESAHAN")) {
             history.push_back("sahkan");
             reply = core->handle("sahkan");
         }
-        ASSERT_FALSE(core->pending) << command;
+        ASSERT_FALSE(core->confirmations().pending()) << command;
         ASSERT_EQ(SystemTop::now(), top) << "the file system's top changed after:\n"
                                          << ::testing::PrintToString(history) << "\nlast reply: " << reply;
 

@@ -24,7 +24,7 @@ TEST_P(UnicodeNamesTest, EveryFileCommandKeepsTheName) {
               file + " telah disalin ke " + utf8(at(folder + "/" + file)));
     EXPECT_TRUE(fs::exists(at(folder + "/" + file)));
 
-    const auto found = core->handle("cari fail " + name);
+    const std::string found = core->handle("cari fail " + name);
     EXPECT_TRUE(found.starts_with("Saya jumpa ")) << found;
     EXPECT_NE(found.find(utf8(at(file))), std::string::npos) << found;
 
@@ -37,7 +37,7 @@ TEST_P(UnicodeNamesTest, EveryFileCommandKeepsTheName) {
     EXPECT_EQ(core->handle("sahkan"),
               "baharu " + file + " telah dipindahkan ke " + utf8(box.documents() / to_path("baharu " + file)));
 
-    const auto question = core->handle("padam folder " + folder);
+    const std::string question = core->handle("padam folder " + folder);
     EXPECT_NE(question.find("folder " + folder + " yang mengandungi 1 item"), std::string::npos) << question;
     EXPECT_EQ(core->handle("sahkan"), folder + " telah dipindahkan ke Recycle Bin.");
     EXPECT_FALSE(fs::exists(at(folder)));

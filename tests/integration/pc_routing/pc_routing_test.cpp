@@ -45,7 +45,7 @@ class PcRoutingTest : public ::testing::Test {
     };
     std::vector<Audit> audit() const {
         std::vector<Audit> rows;
-        for (const auto &row : core->db.recent_audit(1000))
+        for (const auto &row : core->store().recent_audit(1000))
             rows.push_back({row.action, row.risk, row.success != 0});
         std::reverse(rows.begin(), rows.end()); // oldest first
         return rows;
@@ -125,7 +125,7 @@ TEST_F(PcRoutingTest, ActionRowsRunAtOnceWithTheirAuditNames) {
         std::map<std::string, std::size_t> before;
         if (c.program)
             before[c.program] = sandbox.recorded(c.program).size();
-        const auto reply = core->handle(c.line);
+        const std::string reply = core->handle(c.line);
         if (c.reply.ends_with("…"))
             EXPECT_TRUE(reply.starts_with(c.reply.substr(0, c.reply.size() - 3))) << c.line << "\n" << reply;
         else
@@ -169,8 +169,8 @@ TEST_F(PcRoutingTest, ConfirmedRowsAskFirst) {
     };
     for (const auto &c : cases) {
         EXPECT_EQ(core->handle(c.line), confirmation(c.description)) << c.line;
-        ASSERT_TRUE(core->pending.has_value()) << c.line;
-        EXPECT_EQ(core->pending->audit_action, c.action) << c.line;
+        ASSERT_TRUE(core->confirmations().pending().has_value()) << c.line;
+        EXPECT_EQ(core->confirmations().pending()->audit_action, c.action) << c.line;
         core->handle("batal");
     }
     for (const char *program : {"shutdown", "loginctl", "kill"})

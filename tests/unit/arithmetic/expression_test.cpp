@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "orva/core/arithmetic_expression.hpp"
+#include "orva/core/answering/arithmetic_expression.hpp"
 
 namespace {
 

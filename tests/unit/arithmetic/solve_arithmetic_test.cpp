@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "orva/core/arithmetic.hpp"
+#include "orva/core/answering/arithmetic.hpp"
 
 namespace {
 

@@ -20,8 +20,8 @@ class CoreTest : public ::testing::Test {
         core = std::make_unique<ORVACore>(dir / "project", dir / "data", service_addresses_from_environment());
     }
 
-    std::vector<MessageRow> messages() const { return core->db.recent_messages(1000); }
-    std::vector<AuditRow> audit() const { return core->db.recent_audit(1000); }
+    std::vector<MessageRow> messages() const { return core->store().recent_messages(1000); }
+    std::vector<AuditRow> audit() const { return core->store().recent_audit(1000); }
 };
 
 } // namespace orva::test

@@ -38,7 +38,7 @@ TEST_F(CoreTest, WakeWordsAreStrippedAndTheWholeLineIsRecorded) {
     };
     for (const auto &c : cases) {
         EXPECT_EQ(core->handle(c.line), c.reply) << c.line;
-        const auto rows = core->db.recent_messages(2);
+        const auto rows = core->store().recent_messages(2);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[0].role, "user");
         EXPECT_EQ(rows[0].content, orva::text::trim(c.line));
@@ -60,7 +60,7 @@ class Confirmation : public CoreTest {
 
 TEST_F(Confirmation, RequestHasHeadDescriptionAndTail) {
     EXPECT_EQ(ask(), "PENGESAHAN DIPERLUKAN\nPadam semua?\n" + TAIL);
-    EXPECT_TRUE(core->pending);
+    EXPECT_TRUE(core->confirmations().pending());
     EXPECT_TRUE(audit().empty());
 }
 
@@ -84,15 +84,15 @@ TEST_F(Confirmation, WordsDecideAndRefusalWins) {
     };
     for (const auto &c : cases) {
         runs = 0;
-        core->pending.reset();
+        core->confirmations().withdraw();
         ask();
         const auto audits_before = audit().size();
-        const auto reply = core->handle(c.line);
+        const std::string reply = core->handle(c.line);
         switch (c.outcome) {
         case Case::Runs:
             EXPECT_EQ(reply, "Sudah dipadam.") << c.line;
             EXPECT_EQ(runs, 1) << c.line;
-            EXPECT_FALSE(core->pending) << c.line;
+            EXPECT_FALSE(core->confirmations().pending()) << c.line;
             ASSERT_EQ(audit().size(), audits_before + 1);
             EXPECT_EQ(audit()[0].risk, "critical");
             EXPECT_EQ(audit()[0].success, 1);
@@ -101,7 +101,7 @@ TEST_F(Confirmation, WordsDecideAndRefusalWins) {
         case Case::Refused:
             EXPECT_EQ(reply, "Baik, tindakan dibatalkan. Tiada perubahan dibuat.") << c.line;
             EXPECT_EQ(runs, 0) << c.line;
-            EXPECT_FALSE(core->pending) << c.line;
+            EXPECT_FALSE(core->confirmations().pending()) << c.line;
             ASSERT_EQ(audit().size(), audits_before + 1);
             EXPECT_EQ(audit()[0].action, "recycle");
             EXPECT_EQ(audit()[0].success, 0);
@@ -110,7 +110,7 @@ TEST_F(Confirmation, WordsDecideAndRefusalWins) {
         case Case::Repeats:
             EXPECT_EQ(reply, "Menunggu pengesahan: Padam semua?\n" + TAIL) << c.line;
             EXPECT_EQ(runs, 0) << c.line;
-            EXPECT_TRUE(core->pending) << c.line;
+            EXPECT_TRUE(core->confirmations().pending()) << c.line;
             EXPECT_EQ(audit().size(), audits_before);
             break;
         }
@@ -120,13 +120,13 @@ TEST_F(Confirmation, WordsDecideAndRefusalWins) {
 TEST_F(Confirmation, AWakeWordAloneLeavesThePendingActionWaiting) {
     ask();
     EXPECT_EQ(core->handle("orva"), ASK);
-    EXPECT_TRUE(core->pending);
+    EXPECT_TRUE(core->confirmations().pending());
 }
 
 TEST_F(Confirmation, AConfirmedActionThatThrowsReachesTheCallerWithNothingAudited) {
     core->_confirm("Cuba?", "run_cmd", []() -> ActionResult { throw std::runtime_error("rosak"); });
     EXPECT_THROW(core->handle("ya"), std::runtime_error);
-    EXPECT_FALSE(core->pending);
+    EXPECT_FALSE(core->confirmations().pending());
     EXPECT_TRUE(audit().empty());
     const auto rows = messages();
     ASSERT_FALSE(rows.empty());
@@ -134,8 +134,9 @@ TEST_F(Confirmation, AConfirmedActionThatThrowsReachesTheCallerWithNothingAudite
 }
 
 TEST_F(CoreTest, RunAuditsResultsAndTurnsErrorsIntoFailedResults) {
-    EXPECT_EQ(core->_run("open_app", "safe", [] { return ActionResult::fail("Tidak dijumpai."); }), "Tidak dijumpai.");
-    EXPECT_EQ(core->_run("open_app", "safe", []() -> ActionResult { throw std::runtime_error("boom"); }),
+    EXPECT_EQ(core->_run("open_app", orva::RiskTier::safe, [] { return ActionResult::fail("Tidak dijumpai."); }),
+              "Tidak dijumpai.");
+    EXPECT_EQ(core->_run("open_app", orva::RiskTier::safe, []() -> ActionResult { throw std::runtime_error("boom"); }),
               "Tindakan gagal dengan selamat: boom");
     const auto rows = audit();
     ASSERT_EQ(rows.size(), 2u);
@@ -156,18 +157,18 @@ TEST_F(CoreTest, ShellConfirmationShowsAPreviewButRunsTheWholeScript) {
     const std::string expected_preview = std::string(orva::text::prefix(script, 1200)) + "\n...";
     EXPECT_EQ(reply, "PENGESAHAN DIPERLUKAN\nJalankan arahan PowerShell ini?\n\nPowerShell:\n" + expected_preview +
                          "\n" + TAIL);
-    EXPECT_EQ(core->pending->audit_action, "run_powershell");
+    EXPECT_EQ(core->confirmations().pending()->audit_action, "run_powershell");
     EXPECT_EQ(core->handle("sahkan"), "siap");
     EXPECT_EQ(ran, script);
 
     core->_confirm_shell(
         "CMD", "dir", [] { return ActionResult::ok(""); }, "Senaraikan fail?");
-    EXPECT_EQ(core->pending->description, "Senaraikan fail?\n\nCMD:\ndir");
-    EXPECT_EQ(core->pending->audit_action, "run_cmd");
+    EXPECT_EQ(core->confirmations().pending()->description, "Senaraikan fail?\n\nCMD:\ndir");
+    EXPECT_EQ(core->confirmations().pending()->audit_action, "run_cmd");
 }
 
 TEST_F(CoreTest, UnansweredLinesGetTheFinalReply) {
-    const auto reply = core->handle("siapa pencipta telefon");
+    const std::string reply = core->handle("siapa pencipta telefon");
     EXPECT_TRUE(reply.starts_with("AI belum aktif. Sambungkan Google AI")) << reply;
     EXPECT_NE(reply.find("Taip \u2018bantuan\u2019 untuk senarai arahan."), std::string::npos);
 }
@@ -181,12 +182,12 @@ TEST_F(CoreTest, BadInputIsAnsweredAndRecorded) {
         std::string reply;
         ASSERT_NO_THROW(reply = core->handle(line)) << line.size();
         EXPECT_FALSE(reply.empty());
-        const auto rows = core->db.recent_messages(2);
+        const auto rows = core->store().recent_messages(2);
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_TRUE(orva::text::is_valid_utf8(rows[0].content));
     }
     EXPECT_EQ(core->handle("\xff bantuan"), orva::ORVACore::help_text());
-    EXPECT_EQ(core->db.recent_messages(2)[0].content, "\xEF\xBF\xBD bantuan");
+    EXPECT_EQ(core->store().recent_messages(2)[0].content, "\xEF\xBF\xBD bantuan");
 }
 
 } // namespace

@@ -52,17 +52,17 @@ TEST(ServiceAddresses, CoreHandsThemAndItsSettingsToTheClientsWithoutARequest) {
     addresses.knowledge = {server.base_url(), server.base_url(), server.base_url(), server.base_url()};
     const orva::ORVACore core(dir / "project", dir / "data", addresses);
 
-    EXPECT_EQ(core.google.model, "gemini-test");
-    EXPECT_EQ(core.google.endpoint(), server.base_url() + "/v1beta/interactions");
-    EXPECT_EQ(core.ollama.base_url, server.base_url());
-    EXPECT_EQ(core.ollama.model, "llama3:8b");
-    EXPECT_EQ(core.knowledge.addresses().translate, server.base_url());
+    EXPECT_EQ(core.google().model, "gemini-test");
+    EXPECT_EQ(core.google().endpoint(), server.base_url() + "/v1beta/interactions");
+    EXPECT_EQ(core.ollama().base_url, server.base_url());
+    EXPECT_EQ(core.ollama().model, "llama3:8b");
+    EXPECT_EQ(core.knowledge().addresses().translate, server.base_url());
     EXPECT_TRUE(server.requests().empty());
 
     const orva::ORVACore plain(dir / "other", dir / "data2");
-    EXPECT_EQ(plain.google.model, "gemini-3.6-flash");
-    EXPECT_EQ(plain.ollama.base_url, "http://127.0.0.1:11434");
-    EXPECT_EQ(plain.ollama.model, "qwen2.5:3b");
+    EXPECT_EQ(plain.google().model, "gemini-3.6-flash");
+    EXPECT_EQ(plain.ollama().base_url, "http://127.0.0.1:11434");
+    EXPECT_EQ(plain.ollama().model, "qwen2.5:3b");
 }
 
 } // namespace

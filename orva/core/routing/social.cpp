@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "orva/core/social.hpp"
+#include "orva/core/routing/social.hpp"
 #include "orva/text/regex.hpp"
 #include "orva/text/utf8.hpp"
 

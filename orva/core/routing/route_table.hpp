@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "orva/core/routing/risk_tier.hpp"
+
 namespace orva {
 
 // The rows of the routing table, numbered as they are tried.
@@ -80,7 +82,8 @@ struct RouteRow {
     std::string_view unless = {};
     // Audit name(s) and risk tier; a row with several outcomes lists one name per outcome.
     std::string_view audit = {};
-    std::string_view tier = {};
+    // Rows that only answer (greeting, small talk, help) run nothing and have none.
+    std::optional<RiskTier> tier = {};
     // The confirmation text of a confirmed row; each "{}" takes the next value given.
     std::string_view confirm = {};
     // The pattern's "." also takes line breaks: shell text pasted over several lines runs whole.

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "orva/core/arithmetic_number.hpp"
+#include "orva/core/answering/arithmetic_number.hpp"
 
 namespace orva::arithmetic {
 

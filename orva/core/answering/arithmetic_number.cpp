@@ -1,4 +1,4 @@
-#include "orva/core/arithmetic_number.hpp"
+#include "orva/core/answering/arithmetic_number.hpp"
 
 #include <charconv>
 #include <cmath>

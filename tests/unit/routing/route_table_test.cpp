@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "orva/core/route_table.hpp"
+#include "orva/core/routing/route_table.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace {
@@ -170,7 +170,7 @@ TEST(RouteTable, RowsAreAuditedUnderTheirNamesAndTiers) {
         const auto number = static_cast<int>(expected[i].route);
         EXPECT_EQ(static_cast<int>(rows[i].route), number);
         EXPECT_EQ(rows[i].audit, expected[i].audit) << "row " << number;
-        EXPECT_EQ(rows[i].tier, expected[i].tier) << "row " << number;
+        EXPECT_EQ(rows[i].tier ? orva::risk_key(*rows[i].tier) : "", expected[i].tier) << "row " << number;
         EXPECT_EQ(&orva::route_row(expected[i].route), &rows[i]) << "row " << number;
     }
     const auto &open = orva::route_row(Route::Open);

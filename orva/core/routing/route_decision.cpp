@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "orva/core/route_table.hpp"
+#include "orva/core/routing/route_table.hpp"
 #include "orva/text/numbers.hpp"
 #include "orva/text/regex.hpp"
 #include "orva/text/utf8.hpp"

@@ -1,9 +1,9 @@
-#include "orva/core/arithmetic.hpp"
+#include "orva/core/answering/arithmetic.hpp"
 
 #include <array>
 #include <utility>
 
-#include "orva/core/arithmetic_expression.hpp"
+#include "orva/core/answering/arithmetic_expression.hpp"
 #include "orva/text/regex.hpp"
 #include "orva/text/utf8.hpp"
 

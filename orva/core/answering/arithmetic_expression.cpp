@@ -1,4 +1,4 @@
-#include "orva/core/arithmetic_expression.hpp"
+#include "orva/core/answering/arithmetic_expression.hpp"
 
 #include <charconv>
 #include <string>
