@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "orva/actions/action_result.hpp"
+#include "orva/values/action_result.hpp"
 
 namespace orva {
 
