@@ -225,11 +225,11 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     case Route::Lock:
         return confirm({}, [this] { return actions.lock_pc(); });
     case Route::Mute:
-        return run([this] { return actions.volume("mute"); });
+        return run([this] { return actions.volume(VolumeChange::Mute); });
     case Route::VolumeUp:
-        return run([this] { return actions.volume("up"); });
+        return run([this] { return actions.volume(VolumeChange::Up); });
     case Route::VolumeDown:
-        return run([this] { return actions.volume("down"); });
+        return run([this] { return actions.volume(VolumeChange::Down); });
     default: // the rows without an action were answered above
         break;
     }
