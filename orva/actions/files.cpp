@@ -75,20 +75,29 @@ Failure copy_whole(const fs::path &from, const fs::path &to) {
 
 enum class Transfer { Copy, Move };
 
-// The checks that copy and move share, in their order; the refusal message, or empty.
-std::string transfer_refusal(const WindowsActions &actions, const fs::path &source, const fs::path &final,
-                             Transfer kind) {
-    if (auto [ok, reason] = actions.validate_mutation(final, false); !ok)
-        return reason;
+// Where a copy or move puts the source, or why it may not happen.
+struct TransferPlan {
+    fs::path final;
+    std::string refusal; // empty when the transfer may go ahead
+};
+
+// The checks that copy and move share, in their order.
+TransferPlan plan_transfer(const WindowsActions &actions, const fs::path &source, const fs::path &destination,
+                           Transfer kind) {
+    if (auto [ok, reason] = actions.validate_mutation(source); !ok)
+        return {{}, reason};
+    auto final = actions._destination(source, destination);
+    if (auto [ok, reason] = actions.validate_mutation(final, MustExist::No); !ok)
+        return {final, reason};
     if (platform::exists(final))
-        return "Destinasi sudah wujud, jadi tiada fail ditindih: " + path_text(final);
+        return {final, "Destinasi sudah wujud, jadi tiada fail ditindih: " + path_text(final)};
     if (!platform::exists(final.parent_path()))
-        return "Folder destinasi tidak wujud: " + path_text(final.parent_path());
+        return {final, "Folder destinasi tidak wujud: " + path_text(final.parent_path())};
     if (platform::is_dir(source) && is_same_or_below(platform::canonical_form(final), platform::canonical_form(source)))
-        return (kind == Transfer::Copy ? "Folder tidak boleh disalin ke dalam dirinya sendiri: "
-                                       : "Folder tidak boleh dipindahkan ke dalam dirinya sendiri: ") +
-               path_text(final);
-    return "";
+        return {final, (kind == Transfer::Copy ? "Folder tidak boleh disalin ke dalam dirinya sendiri: "
+                                               : "Folder tidak boleh dipindahkan ke dalam dirinya sendiri: ") +
+                           path_text(final)};
+    return {final, ""};
 }
 
 bool has_invalid_name_char(std::string_view name) {
@@ -99,7 +108,7 @@ bool has_invalid_name_char(std::string_view name) {
 } // namespace
 
 ActionResult WindowsActions::create_folder(const fs::path &path) {
-    if (auto [ok, reason] = validate_mutation(path, false); !ok)
+    if (auto [ok, reason] = validate_mutation(path, MustExist::No); !ok)
         return ActionResult::fail(reason);
     if (platform::exists(path))
         return ActionResult::fail_at("Folder sudah wujud: ", path_text(path));
@@ -117,7 +126,7 @@ ActionResult WindowsActions::create_folder(const fs::path &path) {
 }
 
 ActionResult WindowsActions::create_file(const fs::path &path) {
-    if (auto [ok, reason] = validate_mutation(path, false); !ok)
+    if (auto [ok, reason] = validate_mutation(path, MustExist::No); !ok)
         return ActionResult::fail(reason);
     if (platform::exists(path))
         return ActionResult::fail_at("Fail sudah wujud dan tidak ditindih: ", path_text(path));
@@ -129,10 +138,8 @@ ActionResult WindowsActions::create_file(const fs::path &path) {
 }
 
 ActionResult WindowsActions::copy_path(const fs::path &source, const fs::path &destination) {
-    if (auto [ok, reason] = validate_mutation(source); !ok)
-        return ActionResult::fail(reason);
-    const auto final = _destination(source, destination);
-    if (auto refusal = transfer_refusal(*this, source, final, Transfer::Copy); !refusal.empty())
+    const auto [final, refusal] = plan_transfer(*this, source, destination, Transfer::Copy);
+    if (!refusal.empty())
         return ActionResult::fail(refusal);
     if (auto failure = copy_whole(source, final))
         return ActionResult::fail("Salinan gagal: " + failure.text());
@@ -140,10 +147,8 @@ ActionResult WindowsActions::copy_path(const fs::path &source, const fs::path &d
 }
 
 ActionResult WindowsActions::move_path(const fs::path &source, const fs::path &destination) {
-    if (auto [ok, reason] = validate_mutation(source); !ok)
-        return ActionResult::fail(reason);
-    const auto final = _destination(source, destination);
-    if (auto refusal = transfer_refusal(*this, source, final, Transfer::Move); !refusal.empty())
+    const auto [final, refusal] = plan_transfer(*this, source, destination, Transfer::Move);
+    if (!refusal.empty())
         return ActionResult::fail(refusal);
     const auto done = ActionResult::ok_at(text::utf8(source.filename()) + " telah dipindahkan ke ", path_text(final));
 

@@ -161,8 +161,8 @@ fs::path WindowsActions::resolve_user_path(std::string_view raw) const {
     return platform::canonical_form(path);
 }
 
-Verdict WindowsActions::validate_mutation(const fs::path &path, bool require_exists) const {
-    if (require_exists && !platform::exists(path))
+Verdict WindowsActions::validate_mutation(const fs::path &path, MustExist must_exist) const {
+    if (must_exist == MustExist::Yes && !platform::exists(path))
         return {false, "Lokasi tidak ditemui: " + path_text(path)};
     const auto canonical = platform::canonical_form(path);
     if (is_anchor(canonical))

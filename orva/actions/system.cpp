@@ -1,4 +1,5 @@
 // System status, screenshots, access level, power, lock and volume.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -46,6 +47,18 @@ std::string scheduled_when(const std::string &minutes) {
 // Typed minutes as an exact whole number; anything below zero is now.
 std::string minutes_text(std::string_view typed) {
     return typed.starts_with('-') ? "0" : text::whole_number_text(typed);
+}
+
+// Shutdown and restart differ only in what the system is asked and the word the reply uses;
+// either one is cancelled by the same typed command.
+ActionResult schedule(platform::PowerAction action, std::string_view typed_minutes) {
+    const bool restart = action == platform::PowerAction::Restart;
+    const auto minutes = minutes_text(typed_minutes);
+    if (!platform::schedule_power(action, minutes).ok())
+        return ActionResult::fail(restart ? "Restart gagal dijadualkan." : "Shutdown gagal dijadualkan.");
+    return ActionResult::ok("Arahan " + std::string(restart ? "restart" : "shutdown") + " dijadualkan " +
+                            scheduled_when(minutes) + ". Taip " + text::quoted("batal shutdown") +
+                            " untuk membatalkan.");
 }
 
 } // namespace
@@ -105,11 +118,7 @@ ActionResult WindowsActions::shutdown(int minutes) {
 }
 
 ActionResult WindowsActions::shutdown(std::string_view typed_minutes) {
-    const auto minutes = minutes_text(typed_minutes);
-    if (!platform::schedule_power(platform::PowerAction::Shutdown, minutes).ok())
-        return ActionResult::fail("Shutdown gagal dijadualkan.");
-    return ActionResult::ok("Arahan shutdown dijadualkan " + scheduled_when(minutes) + ". Taip " +
-                            text::quoted("batal shutdown") + " untuk membatalkan.");
+    return schedule(platform::PowerAction::Shutdown, typed_minutes);
 }
 
 ActionResult WindowsActions::restart(int minutes) {
@@ -117,11 +126,7 @@ ActionResult WindowsActions::restart(int minutes) {
 }
 
 ActionResult WindowsActions::restart(std::string_view typed_minutes) {
-    const auto minutes = minutes_text(typed_minutes);
-    if (!platform::schedule_power(platform::PowerAction::Restart, minutes).ok())
-        return ActionResult::fail("Restart gagal dijadualkan.");
-    return ActionResult::ok("Arahan restart dijadualkan " + scheduled_when(minutes) + ". Taip " +
-                            text::quoted("batal shutdown") + " untuk membatalkan.");
+    return schedule(platform::PowerAction::Restart, typed_minutes);
 }
 
 ActionResult WindowsActions::cancel_shutdown() {
@@ -137,23 +142,18 @@ ActionResult WindowsActions::lock_pc() {
     return ActionResult::ok("Komputer telah dikunci.");
 }
 
-ActionResult WindowsActions::volume(std::string_view direction, int steps) {
+ActionResult WindowsActions::volume(VolumeChange change, int steps) {
     struct Key {
-        std::string_view direction;
+        VolumeChange change;
         platform::VolumeKey key;
         std::string_view label;
     };
     static constexpr Key KEYS[] = {
-        {"up", platform::VolumeKey::Up, "dinaikkan"},
-        {"down", platform::VolumeKey::Down, "diturunkan"},
-        {"mute", platform::VolumeKey::Mute, "mute/unmute"},
+        {VolumeChange::Up, platform::VolumeKey::Up, "dinaikkan"},
+        {VolumeChange::Down, platform::VolumeKey::Down, "diturunkan"},
+        {VolumeChange::Mute, platform::VolumeKey::Mute, "mute/unmute"},
     };
-    const Key *key = nullptr;
-    for (const auto &k : KEYS)
-        if (k.direction == direction)
-            key = &k;
-    if (!key)
-        return ActionResult::fail("Arah volume tidak dikenali: " + std::string(direction));
+    const auto key = std::ranges::find(KEYS, change, &Key::change);
     const int repeats = key->key == platform::VolumeKey::Mute ? 1 : std::clamp(steps, 1, 20);
     for (int i = 0; i < repeats; ++i) {
         platform::press_volume_key(key->key);

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "orva/actions/action_result.hpp"
+#include "orva/values/action_result.hpp"
 
 namespace orva {
 
@@ -24,6 +24,13 @@ struct ActionsConfig {
 // (allowed, reason); the reason is empty when allowed.
 using Verdict = std::pair<bool, std::string>;
 
+// Whether a path about to be changed must be there already; the place a new file or folder goes
+// need not be.
+enum class MustExist { Yes, No };
+
+// The three volume keys.
+enum class VolumeChange { Up, Down, Mute };
+
 // The facade through which every operation on the PC runs. Each operation returns an
 // ActionResult; expected failures are results, not exceptions. The implementation is split
 // by topic: paths.cpp, files.cpp, shell.cpp, apps.cpp, web.cpp, youtube.cpp, system.cpp.
@@ -33,7 +40,7 @@ class WindowsActions {
 
     // Paths and safety rules.
     std::filesystem::path resolve_user_path(std::string_view raw) const;
-    Verdict validate_mutation(const std::filesystem::path &path, bool require_exists = true) const;
+    Verdict validate_mutation(const std::filesystem::path &path, MustExist must_exist = MustExist::Yes) const;
     Verdict validate_deletion(const std::filesystem::path &path) const;
     std::filesystem::path _destination(const std::filesystem::path &source,
                                        const std::filesystem::path &destination) const;
@@ -85,7 +92,7 @@ class WindowsActions {
     ActionResult restart(std::string_view minutes);
     ActionResult cancel_shutdown();
     ActionResult lock_pc();
-    ActionResult volume(std::string_view direction, int steps = 3);
+    ActionResult volume(VolumeChange change, int steps = 3);
 
     // Shell text.
     ActionResult run_powershell(std::string_view script, int timeout_seconds = 120);

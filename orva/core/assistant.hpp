@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "orva/actions/action_result.hpp"
 #include "orva/core/audit.hpp"
 #include "orva/core/engine_events.hpp"
 #include "orva/core/reply.hpp"
 #include "orva/core/settings.hpp"
+#include "orva/values/action_result.hpp"
 
 namespace orva {
 

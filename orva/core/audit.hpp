@@ -1,4 +1,4 @@
 #pragma once
 
 // The audit log's rows as the engine hands them to a front end.
-#include "orva/database/database.hpp"
+#include "orva/values/stored_rows.hpp"

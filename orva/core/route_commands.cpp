@@ -186,11 +186,11 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     case Route::Lock:
         return confirm({}, [this] { return actions_.lock_pc(); });
     case Route::Mute:
-        return run([this] { return actions_.volume("mute"); });
+        return run([this] { return actions_.volume(VolumeChange::Mute); });
     case Route::VolumeUp:
-        return run([this] { return actions_.volume("up"); });
+        return run([this] { return actions_.volume(VolumeChange::Up); });
     case Route::VolumeDown:
-        return run([this] { return actions_.volume("down"); });
+        return run([this] { return actions_.volume(VolumeChange::Down); });
     default: // the rows without an action were answered above
         break;
     }

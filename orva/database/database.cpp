@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "orva/net/runtime_error.hpp"
 #include "orva/platform/clock.hpp"
 #include "orva/text/path.hpp"
+#include "orva/values/runtime_error.hpp"
 
 namespace orva {
 namespace {

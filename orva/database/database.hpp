@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -10,23 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "orva/platform/clock.hpp"
+#include "orva/values/stored_rows.hpp"
 
 namespace orva {
-
-struct MessageRow {
-    std::string role;
-    std::string content;
-    std::string created_at; // local time, "YYYY-MM-DDTHH:MM:SS"
-};
-
-struct AuditRow {
-    std::int64_t id = 0;
-    std::string created_at;
-    std::string action;
-    std::string risk;
-    std::int64_t success = 0;
-    std::string details;
-};
 
 // The conversation and the audit log in one SQLite file. Every operation opens its own
 // connection and closes it before returning, so nothing needs closing and no connection is

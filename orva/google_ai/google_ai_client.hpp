@@ -10,7 +10,7 @@
 #include "orva/google_ai/interaction.hpp"
 #include "orva/net/chat_message.hpp"
 #include "orva/net/http_client.hpp"
-#include "orva/net/runtime_error.hpp"
+#include "orva/values/runtime_error.hpp"
 
 namespace orva {
 

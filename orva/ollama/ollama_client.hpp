@@ -8,7 +8,7 @@
 
 #include "orva/net/chat_message.hpp"
 #include "orva/net/http_client.hpp"
-#include "orva/net/runtime_error.hpp"
+#include "orva/values/runtime_error.hpp"
 
 namespace orva {
 

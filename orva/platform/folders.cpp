@@ -17,4 +17,14 @@ fs::path working_dir() {
     return ec ? home_dir() : cwd;
 }
 
+bool is_file(const fs::path &path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool is_dir(const fs::path &path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
 } // namespace orva::platform

@@ -55,4 +55,43 @@ class CancelEvent {
 
 using CancelEventPtr = std::shared_ptr<CancelEvent>;
 
+// A wait on a condition of the caller's (`changed`, guarded by `mutex`) that a cancel ends too; a
+// null event never does. The lock is held from construction to the end of the wait object (or
+// `unlock`), and always let go before the subscription ends: ending it waits for a running wake,
+// and the wake takes that lock.
+class CancellableWait {
+  public:
+    CancellableWait(std::mutex &mutex, std::condition_variable &changed, const CancelEvent *cancel)
+        : cancel_(cancel), changed_(&changed) {
+        // Subscribed before locking: an event already set wakes at once, under our lock.
+        if (cancel)
+            subscription_ = cancel->on_set([&mutex, &changed] {
+                std::lock_guard lock(mutex);
+                changed.notify_all();
+            });
+        lock_ = std::unique_lock(mutex);
+    }
+
+    bool cancelled() const { return cancel_ && cancel_->is_set(); }
+
+    // Until `done()` holds or the event is set.
+    template <class Done> void wait(Done done) {
+        changed_->wait(lock_, [&] { return done() || cancelled(); });
+    }
+    // The same, up to `deadline`; false when the deadline came first.
+    template <class TimePoint, class Done> bool wait_until(const TimePoint &deadline, Done done) {
+        return changed_->wait_until(lock_, deadline, [&] { return done() || cancelled(); });
+    }
+
+    // For work after the wait that must not hold the lock.
+    void unlock() { lock_.unlock(); }
+
+  private:
+    const CancelEvent *cancel_;
+    std::condition_variable *changed_;
+    // Declared before the lock, so that it ends after it.
+    CancelEvent::Subscription subscription_;
+    std::unique_lock<std::mutex> lock_;
+};
+
 } // namespace orva

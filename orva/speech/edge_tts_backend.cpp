@@ -31,7 +31,6 @@ struct Playback {
     std::mutex mutex;
     std::condition_variable changed;
     bool done = false;
-    bool cancelled = false;
     std::optional<std::string> error;
 };
 
@@ -171,23 +170,14 @@ void EdgeTTSBackend::_play_decoded(AudioDecoder &decoder, const CancelEventPtr &
         return filled;
     });
 
-    CancelEvent::Subscription subscription;
-    if (cancel)
-        subscription = cancel->on_set([playback] {
-            std::lock_guard lock(playback->mutex);
-            playback->cancelled = true;
-            playback->changed.notify_all();
-        });
-    const auto deadline = Clock::now() + options_.playback_timeout;
-    std::unique_lock lock(playback->mutex);
-    const bool ended =
-        playback->changed.wait_until(lock, deadline, [&] { return playback->done || playback->cancelled; });
+    CancellableWait wait(playback->mutex, playback->changed, cancel.get());
+    const bool ended = wait.wait_until(Clock::now() + options_.playback_timeout, [&] { return playback->done; });
     // A cancel wins over whatever the stream did meanwhile: the producer stops with the cancel,
     // and the decoder may take that cut for a broken stream just before the cancel is seen here.
-    const bool cancelled = playback->cancelled || (cancel && cancel->is_set());
+    const bool cancelled = wait.cancelled();
     const auto error = playback->error;
     playback->done = true; // the adaptor hands over nothing more
-    lock.unlock();
+    wait.unlock();
     if (!ended || cancelled) {
         // A read waiting for the network would hold the device's thread; end the stream first.
         on_stop();
@@ -225,14 +215,7 @@ void EdgeTTSBackend::_speak_via_file(const std::string &text, const CancelEventP
 void EdgeTTSBackend::_run_player(const std::filesystem::path &mp3, const CancelEventPtr &cancel) {
     const auto outcome =
         run_script(platform::script_argv(player_script, {text::utf8(mp3)}), options_.player_timeout, cancel);
-    if (outcome.cancelled)
-        return;
-    if (outcome.timed_out)
-        throw std::runtime_error("Pemain audio melebihi had masa.");
-    if (outcome.exit_code != 0) {
-        auto message = trimmed(outcome.err);
-        throw std::runtime_error(message.empty() ? "audio playback failed" : message);
-    }
+    throw_if_failed(outcome, "Pemain audio melebihi had masa.", "audio playback failed");
 }
 
 void EdgeTTSBackend::prefetch(const std::vector<std::string> &texts, const CancelEvent *stop) {

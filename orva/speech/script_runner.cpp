@@ -16,9 +16,18 @@ struct Shared {
     std::mutex mutex;
     std::condition_variable changed;
     bool finished = false;
-    bool cancelled = false;
     platform::ProcessOutput output;
 };
+
+// Surrounding whitespace removed.
+std::string trimmed(std::string text) {
+    const char *space = " \t\r\n\f\v";
+    const auto begin = text.find_first_not_of(space);
+    if (begin == std::string::npos)
+        return {};
+    const auto end = text.find_last_not_of(space);
+    return text.substr(begin, end - begin + 1);
+}
 
 } // namespace
 
@@ -44,15 +53,8 @@ ScriptOutcome run_script(const std::vector<std::string> &argv, std::chrono::mill
         shared->changed.notify_all();
     }).detach();
 
-    CancelEvent::Subscription subscription;
-    if (cancel)
-        subscription = cancel->on_set([shared] {
-            std::lock_guard lock(shared->mutex);
-            shared->cancelled = true;
-            shared->changed.notify_all();
-        });
-    std::unique_lock lock(shared->mutex);
-    shared->changed.wait(lock, [&] { return shared->finished || shared->cancelled; });
+    CancellableWait wait(shared->mutex, shared->changed, cancel.get());
+    wait.wait([&] { return shared->finished; });
     if (!shared->finished) {
         // The waiter has not reported the end, so the group is almost surely still the script's
         // (only the instant between its reaping and its report is open to a reused number).
@@ -66,13 +68,15 @@ ScriptOutcome run_script(const std::vector<std::string> &argv, std::chrono::mill
     return outcome;
 }
 
-std::string trimmed(std::string text) {
-    const char *space = " \t\r\n\f\v";
-    const auto begin = text.find_first_not_of(space);
-    if (begin == std::string::npos)
-        return {};
-    const auto end = text.find_last_not_of(space);
-    return text.substr(begin, end - begin + 1);
+void throw_if_failed(const ScriptOutcome &outcome, std::string_view timed_out, std::string_view failed) {
+    if (outcome.cancelled)
+        return;
+    if (outcome.timed_out)
+        throw std::runtime_error(std::string(timed_out));
+    if (outcome.exit_code != 0) {
+        auto message = trimmed(outcome.err);
+        throw std::runtime_error(message.empty() ? std::string(failed) : message);
+    }
 }
 
 } // namespace orva

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orva/speech/cancel_event.hpp"
@@ -21,7 +22,9 @@ struct ScriptOutcome {
 ScriptOutcome run_script(const std::vector<std::string> &argv, std::chrono::milliseconds limit,
                          const CancelEventPtr &cancel);
 
-// Surrounding whitespace removed.
-std::string trimmed(std::string text);
+// A script that ended badly, as the voices report it: std::runtime_error with `timed_out` after
+// the limit, else with what the script wrote to standard error, or `failed` when that is empty.
+// A script that was cancelled or succeeded throws nothing.
+void throw_if_failed(const ScriptOutcome &outcome, std::string_view timed_out, std::string_view failed);
 
 } // namespace orva

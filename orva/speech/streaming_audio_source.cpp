@@ -31,19 +31,8 @@ void StreamingAudioSource::finish(std::optional<std::string> error) {
 
 void StreamingAudioSource::wait_for_data(std::chrono::milliseconds timeout, const CancelEvent *cancel) {
     const auto deadline = Clock::now() + timeout;
-    // The cancel is seen through a flag of our own: the event calls in under its lock, so asking
-    // it anything while holding ours could deadlock.
-    bool cancelled = false;
-    CancelEvent::Subscription subscription;
-    if (cancel)
-        subscription = cancel->on_set([this, &cancelled] {
-            std::lock_guard lock(mutex_);
-            cancelled = true;
-            changed_.notify_all();
-        });
-    std::unique_lock lock(mutex_);
-    auto ready = [&] { return cancelled || finished_ || head_ < buffer_.size(); };
-    if (!changed_.wait_until(lock, deadline, ready))
+    CancellableWait wait(mutex_, changed_, cancel);
+    if (!wait.wait_until(deadline, [&] { return finished_ || head_ < buffer_.size(); }))
         throw VoiceError("Tiada audio diterima daripada servis suara.");
     if (head_ == buffer_.size() && !finished_)
         return; // cancelled

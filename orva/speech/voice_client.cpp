@@ -141,16 +141,9 @@ std::pair<Stop, beast::error_code> look_up(const Origin &origin, SteadyClock::ti
         lookup->done = true;
         lookup->finished.notify_all();
     }).detach();
-    CancelEvent::Subscription subscription;
-    if (cancel)
-        subscription = cancel->on_set([lookup] {
-            std::lock_guard lock(lookup->mutex);
-            lookup->finished.notify_all();
-        });
-    std::unique_lock lock(lookup->mutex);
-    const bool done =
-        lookup->finished.wait_until(lock, deadline, [&] { return lookup->done || (cancel && cancel->is_set()); });
-    if (cancel && cancel->is_set())
+    CancellableWait wait(lookup->mutex, lookup->finished, cancel);
+    const bool done = wait.wait_until(deadline, [&] { return lookup->done; });
+    if (wait.cancelled())
         return {Stop::Cancelled, {}};
     if (!done)
         return {Stop::TimedOut, {}};

@@ -1,7 +1,6 @@
 #include "orva/speech/windows_sapi_backend.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "orva/platform/scripts.hpp"
 #include "orva/speech/script_runner.hpp"
@@ -21,14 +20,7 @@ bool WindowsSAPIBackend::available() {
 void WindowsSAPIBackend::speak(const std::string &text, const CancelEventPtr &cancel) {
     const auto outcome =
         run_script(platform::script_argv(script_, {"-Text", text, "-Rate", std::to_string(rate_)}), limit_, cancel);
-    if (outcome.cancelled)
-        return;
-    if (outcome.timed_out)
-        throw std::runtime_error("Windows speech melebihi had masa.");
-    if (outcome.exit_code != 0) {
-        auto message = trimmed(outcome.err);
-        throw std::runtime_error(message.empty() ? "Windows speech failed" : message);
-    }
+    throw_if_failed(outcome, "Windows speech melebihi had masa.", "Windows speech failed");
 }
 
 } // namespace orva

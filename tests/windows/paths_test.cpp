@@ -67,7 +67,7 @@ TEST(WindowsPaths, DriveRootsAndSystemFoldersAreRefused) {
         EXPECT_EQ(actions.validate_deletion(c.path).second, c.deletion) << c.path;
     }
     // A name that only starts like the Windows folder is another folder.
-    EXPECT_EQ(actions.validate_mutation("C:\\Windows.old", false), (orva::Verdict{true, ""}));
+    EXPECT_EQ(actions.validate_mutation("C:\\Windows.old", orva::MustExist::No), (orva::Verdict{true, ""}));
     // The profile may be renamed or used, never deleted.
     EXPECT_TRUE(actions.validate_mutation(sandbox.home()).first);
     EXPECT_EQ(actions.validate_deletion(sandbox.home()).second, "ORVA menyekat pemadaman folder profil utama.");

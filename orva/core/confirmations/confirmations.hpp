@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "orva/actions/action_result.hpp"
+#include "orva/values/action_result.hpp"
 #include "orva/core/confirmations/pending_action.hpp"
 
 namespace orva {

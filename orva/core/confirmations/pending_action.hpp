@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "orva/actions/action_result.hpp"
+#include "orva/values/action_result.hpp"
 
 namespace orva {
 

@@ -138,16 +138,6 @@ bool exists(const fs::path &path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-bool is_file(const fs::path &path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
-
-bool is_dir(const fs::path &path) {
-    std::error_code ec;
-    return fs::is_directory(path, ec);
-}
-
 std::vector<fs::path> drive_roots() {
     return {home_dir()};
 }

@@ -102,16 +102,6 @@ bool exists(const fs::path &path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool is_file(const fs::path &path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
-
-bool is_dir(const fs::path &path) {
-    std::error_code ec;
-    return fs::is_directory(path, ec);
-}
-
 std::vector<fs::path> drive_roots() {
     std::vector<fs::path> roots;
     const DWORD drives = GetLogicalDrives();

@@ -121,7 +121,7 @@ TEST_F(PathsTest, MutationAndDeletionRules) {
         if (!fs::exists(c.path) && c.mutation.starts_with("ORVA"))
             continue; // a top-level folder this system lacks
         const auto m = actions.validate_mutation(c.path);
-        const auto mm = actions.validate_mutation(c.path, false);
+        const auto mm = actions.validate_mutation(c.path, orva::MustExist::No);
         const auto d = actions.validate_deletion(c.path);
         EXPECT_EQ(m, (orva::Verdict{c.mutation.empty(), c.mutation})) << c.path;
         EXPECT_EQ(mm, (orva::Verdict{c.mutation_missing.empty(), c.mutation_missing})) << c.path;

@@ -85,25 +85,25 @@ TEST_F(SystemTest, VolumePressesArePacedAndClamped) {
     const auto log = (sandbox.root() / "wpctl.log").string();
     orva::test::add_script(sandbox, "wpctl", "echo \"$* $(/bin/date +%s%N)\" >> '" + log + "'");
     struct Case {
-        const char *direction;
+        orva::VolumeChange change;
         int steps;
         std::size_t presses;
         const char *args;
         const char *message;
     };
     const Case cases[] = {
-        {"up", 3, 3, "set-volume @DEFAULT_AUDIO_SINK@ 2%+", "Volume telah dinaikkan."},
-        {"down", 0, 1, "set-volume @DEFAULT_AUDIO_SINK@ 2%-", "Volume telah diturunkan."},
-        {"up", 50, 20, "set-volume @DEFAULT_AUDIO_SINK@ 2%+", "Volume telah dinaikkan."},
-        {"mute", 9, 1, "set-mute @DEFAULT_AUDIO_SINK@ toggle", "Volume telah mute/unmute."},
+        {orva::VolumeChange::Up, 3, 3, "set-volume @DEFAULT_AUDIO_SINK@ 2%+", "Volume telah dinaikkan."},
+        {orva::VolumeChange::Down, 0, 1, "set-volume @DEFAULT_AUDIO_SINK@ 2%-", "Volume telah diturunkan."},
+        {orva::VolumeChange::Up, 50, 20, "set-volume @DEFAULT_AUDIO_SINK@ 2%+", "Volume telah dinaikkan."},
+        {orva::VolumeChange::Mute, 9, 1, "set-mute @DEFAULT_AUDIO_SINK@ toggle", "Volume telah mute/unmute."},
     };
     for (const auto &c : cases) {
         fs::remove(log);
-        const auto result = actions.volume(c.direction, c.steps);
+        const auto result = actions.volume(c.change, c.steps);
         EXPECT_TRUE(result.success);
         EXPECT_EQ(result.message, c.message);
         const auto calls = timed_calls(sandbox, "wpctl");
-        ASSERT_EQ(calls.size(), c.presses) << c.direction << " " << c.steps;
+        ASSERT_EQ(calls.size(), c.presses) << c.message << " " << c.steps;
         for (std::size_t i = 0; i < calls.size(); ++i) {
             EXPECT_EQ(calls[i].first, c.args);
             if (i > 0) {
@@ -115,15 +115,15 @@ TEST_F(SystemTest, VolumePressesArePacedAndClamped) {
 
 TEST_F(SystemTest, VolumeUsesWhicheverMixerIsInstalled) {
     sandbox.add_recorder("amixer");
-    actions.volume("down", 1);
+    actions.volume(orva::VolumeChange::Down, 1);
     EXPECT_EQ(sandbox.recorded("amixer"), (Calls{{"-q", "set", "Master", "2%-"}}));
     sandbox.add_recorder("pactl");
-    actions.volume("mute");
+    actions.volume(orva::VolumeChange::Mute);
     EXPECT_EQ(sandbox.recorded("pactl"), (Calls{{"set-sink-mute", "@DEFAULT_SINK@", "toggle"}}));
     // Nothing to press with is still no failure: the key press has no answer on Windows either.
     fs::remove(sandbox.bin() / "pactl");
     fs::remove(sandbox.bin() / "amixer");
-    EXPECT_TRUE(actions.volume("up", 1).success);
+    EXPECT_TRUE(actions.volume(orva::VolumeChange::Up, 1).success);
 }
 
 TEST_F(SystemTest, ScreenshotsNeverOverwriteEachOther) {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "orva/database/database.hpp"
-#include "orva/net/runtime_error.hpp"
+#include "orva/values/runtime_error.hpp"
 #include "tests/support/manual_clock.hpp"
 #include "tests/support/temp_dir.hpp"
 
