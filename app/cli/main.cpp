@@ -123,11 +123,11 @@ std::string json_text(const nlohmann::ordered_json &object) {
     return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// What a line gave: a reply or a failure, and what kind of reply it is.
+// What a line gave: a reply, with its kind, or a failure that says what failed.
 struct Outcome {
     const char *field;
     std::string text;
-    orva::ReplyKind kind;
+    std::optional<orva::ReplyKind> kind = std::nullopt;
 };
 
 // One JSON object; the provider goes last, as the window's badge would show it after the line.
@@ -135,7 +135,8 @@ std::string json_line(const std::optional<Outcome> &outcome, const std::string &
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     if (outcome) {
         object[outcome->field] = outcome->text;
-        object["kind"] = orva::reply_kind_key(outcome->kind);
+        if (outcome->kind)
+            object["kind"] = orva::reply_kind_key(*outcome->kind);
     }
     object["ai"] = ai;
     return json_text(object);
@@ -221,7 +222,7 @@ int main(int argc, char **argv) {
     while (auto input = reader->read_line()) {
         // A line that is not UTF-8 is not guessed at: nothing is stored, run or remembered.
         if (!input->valid_utf8) {
-            answer({"error", NOT_UTF8, orva::ReplyKind::refusal});
+            answer({"error", NOT_UTF8});
             continue;
         }
         if (interactive && is_exit_word(input->text)) {
@@ -234,8 +235,7 @@ int main(int argc, char **argv) {
         try {
             reply = core->handle(input->text);
         } catch (...) {
-            answer({"error", orva::CONTROLLED_ERROR_PREFIX + orva::error_text(std::current_exception()),
-                    orva::ReplyKind::error});
+            answer({"error", orva::CONTROLLED_ERROR_PREFIX + orva::error_text(std::current_exception())});
             continue;
         }
         if (speech)

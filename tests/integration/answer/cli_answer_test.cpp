@@ -70,6 +70,7 @@ TEST_F(CliAnswers, LocalModelAnswersFromTheEncyclopediaTheWebAndTheConversation)
     EXPECT_EQ(objects[0].dump(), Json({{"reply", "Parameswara mengasaskan Melaka.\n\nSumber: Wikipedia English "
                                                  "\u2014 Parameswara (king)\n" +
                                                      en.origin() + "/?curid=501"},
+                                       {"kind", "answer"},
                                        {"ai", "ollama"}})
                                      .dump());
     EXPECT_EQ(objects[1]["reply"], "Parameswara founded Malacca.\n\nSumber: Gold price\nhttps://g.example/gold");
@@ -84,7 +85,7 @@ TEST_F(CliAnswers, CloudQuotaFallsBackToTheLocalModel) {
     chats_answer({{240, "Jawapan tempatan."}});
     const auto objects = run({"ceritakan sesuatu yang lucu"}, true);
     ASSERT_EQ(objects.size(), 1u);
-    EXPECT_EQ(objects[0].dump(), Json({{"reply", "Jawapan tempatan."}, {"ai", "ollama_fallback"}}).dump());
+    EXPECT_EQ(objects[0].dump(), Json({{"reply", "Jawapan tempatan."}, {"kind", "answer"}, {"ai", "ollama_fallback"}}).dump());
     expect_key_stored_nowhere();
 }
 

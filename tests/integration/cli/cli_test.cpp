@@ -169,3 +169,33 @@ TEST(Cli, StartsForAUserWhoCannotReadTheBuildFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// With --events each line's progress comes first, an object a step; every reply says its kind.
+TEST(Cli, EventsComeBeforeEachReplyAndRepliesSayTheirKind) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "project" / "config");
+    const orva::test::CliRun run{dir / "project", dir / "data", {}};
+    const std::vector<std::string> lines{"berapa 2 tambah 2", "siapa pencipta telefon"};
+    std::vector<nlohmann::json> objects;
+    for (const auto &line : orva::test::run_cli_output(run, lines, {"--events"}))
+        objects.push_back(nlohmann::json::parse(line));
+    std::vector<nlohmann::json> expected;
+    for (const char *object : {R"({"event": "started"})", R"({"event": "finished"})",
+                               R"({"reply": "Jawapannya ialah 4.", "kind": "answer", "ai": "none"})",
+                               R"({"event": "started"})", R"({"event": "asking", "source": "local_model"})",
+                               R"({"event": "finished"})"})
+        expected.push_back(nlohmann::json::parse(object));
+    ASSERT_EQ(objects.size(), expected.size() + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(objects[i], expected[i]) << i;
+    EXPECT_EQ(objects.back()["kind"], "error") << objects.back();
+
+    // Without --events nothing but the replies.
+    const auto plain = orva::test::run_cli_output(run, lines);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(plain[0])["kind"], "answer");
+}
+
+} // namespace
