@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "orva/values/action_result.hpp"
 #include "orva/core/confirmations/pending_action.hpp"
+#include "orva/values/action_result.hpp"
 
 namespace orva {
 

@@ -85,7 +85,8 @@ TEST_F(CliAnswers, CloudQuotaFallsBackToTheLocalModel) {
     chats_answer({{240, "Jawapan tempatan."}});
     const auto objects = run({"ceritakan sesuatu yang lucu"}, true);
     ASSERT_EQ(objects.size(), 1u);
-    EXPECT_EQ(objects[0].dump(), Json({{"reply", "Jawapan tempatan."}, {"kind", "answer"}, {"ai", "ollama_fallback"}}).dump());
+    EXPECT_EQ(objects[0].dump(),
+              Json({{"reply", "Jawapan tempatan."}, {"kind", "answer"}, {"ai", "ollama_fallback"}}).dump());
     expect_key_stored_nowhere();
 }
 

@@ -182,10 +182,10 @@ TEST(Cli, EventsComeBeforeEachReplyAndRepliesSayTheirKind) {
     for (const auto &line : orva::test::run_cli_output(run, lines, {"--events"}))
         objects.push_back(nlohmann::json::parse(line));
     std::vector<nlohmann::json> expected;
-    for (const char *object : {R"({"event": "started"})", R"({"event": "finished"})",
-                               R"({"reply": "Jawapannya ialah 4.", "kind": "answer", "ai": "none"})",
-                               R"({"event": "started"})", R"({"event": "asking", "source": "local_model"})",
-                               R"({"event": "finished"})"})
+    for (const char *object :
+         {R"({"event": "started"})", R"({"event": "finished"})",
+          R"({"reply": "Jawapannya ialah 4.", "kind": "answer", "ai": "none"})", R"({"event": "started"})",
+          R"({"event": "asking", "source": "local_model"})", R"({"event": "finished"})"})
         expected.push_back(nlohmann::json::parse(object));
     ASSERT_EQ(objects.size(), expected.size() + 1);
     for (std::size_t i = 0; i < expected.size(); ++i)
