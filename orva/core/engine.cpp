@@ -158,10 +158,14 @@ std::string ORVACore::_run(std::string_view name, RiskTier risk, const std::func
     } catch (...) {
         result = ActionResult::fail("Tindakan gagal dengan selamat: " + error_text(std::current_exception()));
     }
+    record(name, risk, result);
+    return result.message;
+}
+
+void ORVACore::record(std::string_view name, RiskTier risk, const ActionResult &result) {
     db_.add_audit(name, risk_key(risk), result.success, std::string_view(result.message));
     (result.success ? line_.acted : line_.failed) = true;
     line_.paths.insert(line_.paths.end(), result.paths.begin(), result.paths.end());
-    return result.message;
 }
 
 std::string ORVACore::refuse(std::string_view name, RiskTier risk, std::string reason) {
@@ -191,7 +195,8 @@ std::string ORVACore::_handle_confirmation(std::string_view folded) {
     switch (Confirmations::read(folded)) {
     case Confirmations::Answer::no: {
         const auto taken = confirmations_.take();
-        db_.add_audit(taken.action.audit_action, "critical", false, std::string_view("Dibatalkan pengguna"));
+        db_.add_audit(taken.action.audit_action, risk_key(RiskTier::critical), false,
+                      std::string_view("Dibatalkan pengguna"));
         line_.acted = true;
         std::string reply = "Baik, tindakan dibatalkan. Tiada perubahan dibuat.";
         if (taken.held)
@@ -201,9 +206,7 @@ std::string ORVACore::_handle_confirmation(std::string_view folded) {
     case Confirmations::Answer::yes: {
         auto taken = confirmations_.take();
         const auto result = taken.action.callback();
-        db_.add_audit(taken.action.audit_action, "critical", result.success, std::string_view(result.message));
-        (result.success ? line_.acted : line_.failed) = true;
-        line_.paths.insert(line_.paths.end(), result.paths.begin(), result.paths.end());
+        record(taken.action.audit_action, RiskTier::critical, result);
         std::string reply = result.message;
         if (taken.held) {
             for (const auto &line : route_numbered(taken.held->commands, taken.held->next_number, taken.held->context))

@@ -124,6 +124,8 @@ class ORVACore : public Assistant {
     std::vector<std::string> route_numbered(const std::vector<std::string> &commands, int first_number,
                                             SequenceContext &context);
     std::string open_target(const std::string &target, std::string_view typed);
+    // Audits what an action did and keeps it for the line's reply.
+    void record(std::string_view name, RiskTier risk, const ActionResult &result);
     // Audits a refused action and gives the reason as the reply.
     std::string refuse(std::string_view name, RiskTier risk, std::string reason);
     ReplyKind line_kind() const;

@@ -1,35 +1,20 @@
-// The words front ends write for the engine's enums.
+// The words front ends write for the engine's enums, in the enums' order.
+#include <array>
+#include <cstddef>
+
 #include "orva/core/engine_events.hpp"
 #include "orva/core/reply.hpp"
 
 namespace orva {
 
 std::string_view reply_kind_key(ReplyKind kind) {
-    switch (kind) {
-    case ReplyKind::answer:
-        return "answer";
-    case ReplyKind::action:
-        return "action";
-    case ReplyKind::confirmation:
-        return "confirmation";
-    case ReplyKind::refusal:
-        return "refusal";
-    case ReplyKind::error:
-        return "error";
-    }
-    return "answer";
+    static constexpr std::array<std::string_view, 5> KEYS{"answer", "action", "confirmation", "refusal", "error"};
+    return KEYS[static_cast<std::size_t>(kind)];
 }
 
 std::string_view event_key(EngineEvent::Kind kind) {
-    switch (kind) {
-    case EngineEvent::Kind::started:
-        return "started";
-    case EngineEvent::Kind::asking:
-        return "asking";
-    case EngineEvent::Kind::finished:
-        return "finished";
-    }
-    return "started";
+    static constexpr std::array<std::string_view, 3> KEYS{"started", "asking", "finished"};
+    return KEYS[static_cast<std::size_t>(kind)];
 }
 
 } // namespace orva

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -129,35 +130,14 @@ std::string plan_field(const nlohmann::ordered_json &plan, const char *key) {
 } // namespace
 
 std::string_view source_key(AnswerSource source) {
-    switch (source) {
-    case AnswerSource::cloud:
-        return "cloud";
-    case AnswerSource::local_model:
-        return "local_model";
-    case AnswerSource::encyclopedia:
-        return "encyclopedia";
-    case AnswerSource::web:
-        return "web";
-    case AnswerSource::translation:
-        return "translation";
-    }
-    return "cloud";
+    static constexpr std::array<std::string_view, 5> KEYS{"cloud", "local_model", "encyclopedia", "web", "translation"};
+    return KEYS[static_cast<std::size_t>(source)];
 }
 
 std::string_view provider_key(Provider provider) {
-    switch (provider) {
-    case Provider::none:
-        return "none";
-    case Provider::google:
-        return "google";
-    case Provider::ollama:
-        return "ollama";
-    case Provider::ollama_fallback:
-        return "ollama_fallback";
-    case Provider::google_error:
-        return "google_error";
-    }
-    return "none";
+    static constexpr std::array<std::string_view, 5> KEYS{"none", "google", "ollama", "ollama_fallback",
+                                                          "google_error"};
+    return KEYS[static_cast<std::size_t>(provider)];
 }
 
 AnswerCascade::AnswerCascade(AnswerServices services, AnswerSettings settings, const AnswerLimits &limits)
@@ -183,11 +163,13 @@ Answer AnswerCascade::answer(std::string_view question, const Asking &asking_in)
     if (const auto fact = KnowledgeRetriever::verified_fact(grounded); fact && fact->direct_answer)
         return grounded_answer(*fact->direct_answer, *fact);
 
+    // Read once: the cloud and the local model are told the same conversation.
+    const auto conversation = earlier_conversation(services_.store);
     std::optional<std::string> cloud_error;
     if (GoogleAIClient::configured()) {
         try {
             asking(AnswerSource::cloud);
-            auto reply = services_.google.answer(grounded, earlier_conversation(services_.store), limits_.cloud_answer);
+            auto reply = services_.google.answer(grounded, conversation, limits_.cloud_answer);
             set_last_cloud_error({});
             return {std::move(reply), Provider::google};
         } catch (const RuntimeError &error) {
@@ -195,10 +177,11 @@ Answer AnswerCascade::answer(std::string_view question, const Asking &asking_in)
             set_last_cloud_error(*cloud_error);
         }
     }
-    return local_answer(question, grounded, cloud_error, asking);
+    return local_answer(question, grounded, conversation, cloud_error, asking);
 }
 
 Answer AnswerCascade::local_answer(std::string_view question, const std::string &grounded,
+                                   const std::vector<ChatMessage> &conversation,
                                    const std::optional<std::string> &cloud_error, const Asking &asking) {
     auto &knowledge = services_.knowledge;
     auto &ollama = services_.ollama;
@@ -207,7 +190,6 @@ Answer AnswerCascade::local_answer(std::string_view question, const std::string 
         return no_model_reply(cloud_error);
     const auto served_by = cloud_error ? Provider::ollama_fallback : Provider::ollama;
 
-    const auto conversation = earlier_conversation(services_.store);
     const auto folded = text::fold(text::trim(grounded));
     const bool follow_up = !conversation.empty() && follow_up_words().contains_match(folded);
     const std::string malay_system =

@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "orva/core/answering/answer.hpp"
 #include "orva/core/answering/answer_limits.hpp"
 #include "orva/database/database.hpp"
 #include "orva/google_ai/google_ai_client.hpp"
 #include "orva/knowledge/knowledge_retriever.hpp"
+#include "orva/net/chat_message.hpp"
 #include "orva/ollama/ollama_client.hpp"
 #include "orva/platform/clock.hpp"
 
@@ -79,7 +81,8 @@ class AnswerCascade {
 
   private:
     Answer local_answer(std::string_view question, const std::string &grounded,
-                        const std::optional<std::string> &cloud_error, const Asking &asking);
+                        const std::vector<ChatMessage> &conversation, const std::optional<std::string> &cloud_error,
+                        const Asking &asking);
 
     AnswerServices services_;
     AnswerSettings settings_;

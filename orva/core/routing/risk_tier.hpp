@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace orva {
@@ -9,15 +11,8 @@ enum class RiskTier { safe, sensitive, critical };
 
 // "safe", "sensitive" or "critical": the audit log's words.
 constexpr std::string_view risk_key(RiskTier tier) {
-    switch (tier) {
-    case RiskTier::safe:
-        return "safe";
-    case RiskTier::sensitive:
-        return "sensitive";
-    case RiskTier::critical:
-        return "critical";
-    }
-    return "critical";
+    constexpr std::array<std::string_view, 3> KEYS{"safe", "sensitive", "critical"};
+    return KEYS[static_cast<std::size_t>(tier)];
 }
 
 } // namespace orva
