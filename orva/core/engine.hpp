@@ -47,6 +47,9 @@ class ORVACore : public Assistant {
     // outlive the engine.
     explicit ORVACore(std::filesystem::path project_root, std::optional<std::filesystem::path> data_root = std::nullopt,
                       ServiceAddresses addresses = {}, const platform::Clock &clock = platform::system_clock());
+    // The same over settings already loaded; this one reads no settings file.
+    ORVACore(std::filesystem::path project_root, std::filesystem::path data_root, Settings settings,
+             ServiceAddresses addresses = {}, const platform::Clock &clock = platform::system_clock());
     ORVACore(const ORVACore &) = delete;
     ORVACore &operator=(const ORVACore &) = delete;
 

@@ -1,7 +1,6 @@
 #include "orva/core/speech_output.hpp"
 
 #include "orva/core/service_addresses.hpp"
-#include "orva/speech/speech_service.hpp"
 
 namespace orva {
 namespace {
@@ -10,7 +9,7 @@ class ServiceOutput final : public SpeechOutput {
   public:
     ServiceOutput(const std::filesystem::path &project_root, const Settings &settings,
                   const std::filesystem::path &data_root, EdgeVoiceOptions voice)
-        : service_(project_root, settings, data_root, nullptr, nullptr, std::move(voice)) {}
+        : service_(project_root, speech_settings(settings), data_root, nullptr, nullptr, std::move(voice)) {}
     void say(const std::string &reply) override { service_.say(reply); }
     void close() override { service_.close(); }
     void stop() override { service_.stop(); }
@@ -21,6 +20,16 @@ class ServiceOutput final : public SpeechOutput {
 };
 
 } // namespace
+
+SpeechSettings speech_settings(const Settings &settings) {
+    return {.speak = settings.speak_responses,
+            .voice = settings.tts_voice,
+            .rate = settings.tts_rate,
+            .pitch = settings.tts_pitch,
+            .volume = settings.tts_volume,
+            .max_chars = settings.tts_max_chars,
+            .sapi_rate = settings.sapi_rate};
+}
 
 std::shared_ptr<SpeechOutput> start_speech(const std::filesystem::path &project_root, const Settings &settings,
                                            const std::filesystem::path &data_root) {

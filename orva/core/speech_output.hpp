@@ -6,6 +6,7 @@
 #include <string>
 
 #include "orva/core/settings.hpp"
+#include "orva/speech/speech_service.hpp"
 
 namespace orva {
 
@@ -21,6 +22,9 @@ class SpeechOutput {
     // Waits for the queued speech to end, at most `limit`; true when it did.
     virtual bool wait_idle(std::chrono::milliseconds limit) = 0;
 };
+
+// The voice's part of the program's settings.
+SpeechSettings speech_settings(const Settings &settings);
 
 // Starts the speech service with the program's settings; the neural voice's address comes from
 // ORVA_VOICE_URL when it is set.
