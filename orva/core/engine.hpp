@@ -63,7 +63,6 @@ class ORVACore : public Assistant {
     // Readies the AI at start-up: "google", "ollama" or "none".
     std::string warm_ai() override;
     void subscribe(EngineListener listener) override;
-    Settings current_settings() const override { return settings_; }
     bool ai_online() const { return answers_.online(); }
     // The message of the last failed cloud request, or empty.
     std::string last_google_error() const { return answers_.last_cloud_error(); }

@@ -1,15 +1,13 @@
-#include "orva/core/speech_output.hpp"
-
-#include "orva/core/service_addresses.hpp"
+#include "orva/setup/speech_output.hpp"
 
 namespace orva {
 namespace {
 
 class ServiceOutput final : public SpeechOutput {
   public:
-    ServiceOutput(const std::filesystem::path &project_root, const Settings &settings,
-                  const std::filesystem::path &data_root, EdgeVoiceOptions voice)
-        : service_(project_root, speech_settings(settings), data_root, nullptr, nullptr, std::move(voice)) {}
+    ServiceOutput(const Program &program, EdgeVoiceOptions voice)
+        : service_(program.roots.project, speech_settings(program.settings), program.roots.data, nullptr, nullptr,
+                   std::move(voice)) {}
     void say(const std::string &reply) override { service_.say(reply); }
     void close() override { service_.close(); }
     void stop() override { service_.stop(); }
@@ -31,12 +29,16 @@ SpeechSettings speech_settings(const Settings &settings) {
             .sapi_rate = settings.sapi_rate};
 }
 
-std::shared_ptr<SpeechOutput> start_speech(const std::filesystem::path &project_root, const Settings &settings,
-                                           const std::filesystem::path &data_root) {
+std::shared_ptr<SpeechOutput> start_speech(const Program &program) {
     EdgeVoiceOptions voice;
-    if (auto url = voice_url_from_environment())
-        voice.client.url = *url;
-    return std::make_shared<ServiceOutput>(project_root, settings, data_root, std::move(voice));
+    if (program.voice_url)
+        voice.client.url = *program.voice_url;
+    return std::make_shared<ServiceOutput>(program, std::move(voice));
+}
+
+void speak_reply(const std::shared_ptr<SpeechOutput> &speech, const std::string &shown) {
+    if (speech)
+        speech->say(shown);
 }
 
 } // namespace orva

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "orva/core/settings.hpp"
+#include "orva/setup/program.hpp"
 #include "orva/speech/speech_service.hpp"
 
 namespace orva {
@@ -26,9 +26,11 @@ class SpeechOutput {
 // The voice's part of the program's settings.
 SpeechSettings speech_settings(const Settings &settings);
 
-// Starts the speech service with the program's settings; the neural voice's address comes from
-// ORVA_VOICE_URL when it is set.
-std::shared_ptr<SpeechOutput> start_speech(const std::filesystem::path &project_root, const Settings &settings,
-                                           const std::filesystem::path &data_root);
+// Starts the speech service with the program's settings and voice address.
+std::shared_ptr<SpeechOutput> start_speech(const Program &program);
+
+// Both front ends hand every reply they show to this, exactly as shown; without a voice
+// (orva-cli without --speak, or a voice that could not start) it does nothing.
+void speak_reply(const std::shared_ptr<SpeechOutput> &speech, const std::string &shown);
 
 } // namespace orva
