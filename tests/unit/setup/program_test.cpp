@@ -62,11 +62,12 @@ TEST(StartEngine, TheEngineRunsOnTheSettingsReadAtStart) {
     auto program = orva::load_program({dir.path(), std::nullopt});
     write_file(dir / "config" / "settings.json", R"({"ollama_model": "b"})");
     const auto engine = orva::start_engine(program);
-    EXPECT_EQ(engine->root, dir.path());
-    EXPECT_EQ(engine->data_root, dir.path());
-    EXPECT_EQ(engine->ollama.model, "a");
-    EXPECT_EQ(engine->google.model, "gemini-test");
-    EXPECT_EQ(engine->google.endpoint(), program.addresses.gemini_endpoint);
+    // A project root alone holds the data too.
+    EXPECT_TRUE(std::filesystem::exists(dir / "database" / "orva.db"));
+    EXPECT_EQ(engine->settings().ollama_model, "a");
+    EXPECT_EQ(engine->ollama().model, "a");
+    EXPECT_EQ(engine->google().model, "gemini-test");
+    EXPECT_EQ(engine->google().endpoint(), program.addresses.gemini_endpoint);
 }
 
 TEST(SpeechSettings, EachVoiceSettingReachesItsOwnField) {
