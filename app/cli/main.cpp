@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cli/line_reader.hpp"
-#include "orva/core/engine.hpp"
+#include "orva/core/assistant.hpp"
 #include "orva/core/error_text.hpp"
 #include "orva/platform/console.hpp"
 #include "orva/platform/environment.hpp"
@@ -157,7 +157,7 @@ int main(int argc, char **argv) {
         return 2;
 
     orva::Program program;
-    std::shared_ptr<orva::ORVACore> core;
+    std::shared_ptr<orva::Assistant> core;
     try {
         program = orva::load_program(options->program);
         core = orva::start_engine(program);

@@ -1,5 +1,6 @@
 #include "orva/setup/program.hpp"
 
+#include "orva/core/engine.hpp"
 #include "orva/platform/environment.hpp"
 #include "orva/setup/environment.hpp"
 
@@ -20,11 +21,12 @@ Roots program_roots(const ProgramOptions &options) {
 Program load_program(const ProgramOptions &options) {
     auto roots = program_roots(options);
     auto settings = load_settings(roots.project, roots.data);
-    return {std::move(roots), std::move(settings), service_addresses_from_environment(), voice_url_from_environment()};
+    return {std::move(roots), std::move(settings), voice_url_from_environment()};
 }
 
-std::shared_ptr<ORVACore> start_engine(const Program &program) {
-    return std::make_shared<ORVACore>(program.roots.project, program.roots.data, program.settings, program.addresses);
+std::shared_ptr<Assistant> start_engine(const Program &program) {
+    return std::make_shared<ORVACore>(program.roots.project, program.roots.data, program.settings,
+                                      service_addresses_from_environment());
 }
 
 } // namespace orva

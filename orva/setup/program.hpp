@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "orva/core/engine.hpp"
-#include "orva/core/service_addresses.hpp"
 #include "orva/core/settings.hpp"
 #include "orva/setup/roots.hpp"
 
 namespace orva {
+
+class Assistant;
 
 // What a front end was told about where the program lives; the rest is looked for.
 struct ProgramOptions {
@@ -19,24 +19,23 @@ struct ProgramOptions {
     std::optional<std::filesystem::path> data_root;
 };
 
-// What the program reads once at start-up, before anything runs: its folders, its settings and
-// where the outside services are.
+// What the program reads once at start-up, before anything runs: its folders and its settings.
 struct Program {
     Roots roots;
     Settings settings;
-    ServiceAddresses addresses;
-    // The online voice's origin; absent: the public service.
+    // The online voice's origin (ORVA_VOICE_URL); absent: the public service.
     std::optional<std::string> voice_url;
 };
 
 // Folders given are taken as they are; only the rest is chosen from where the program runs.
 Roots program_roots(const ProgramOptions &options);
 
-// Reads the settings file and the ORVA_*_URL variables; no network, nothing written.
+// Reads the settings files and the voice's address; no network, nothing written.
 Program load_program(const ProgramOptions &options = {});
 
-// The engine over the program's folders and settings. Throws when it cannot start (its store
-// cannot be opened).
-std::shared_ptr<ORVACore> start_engine(const Program &program);
+// The engine over the program's folders and settings, its services where the ORVA_*_URL
+// variables point. Throws when it cannot start (its store cannot be opened). Front ends see it
+// as the Assistant they talk to, never its parts.
+std::shared_ptr<Assistant> start_engine(const Program &program);
 
 } // namespace orva

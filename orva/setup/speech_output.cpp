@@ -1,5 +1,8 @@
 #include "orva/setup/speech_output.hpp"
 
+#include "orva/setup/speech_settings.hpp"
+#include "orva/speech/speech_service.hpp"
+
 namespace orva {
 namespace {
 

@@ -4,9 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "orva/core/settings.hpp"
 #include "orva/setup/program.hpp"
-#include "orva/speech/speech_service.hpp"
 
 namespace orva {
 
@@ -22,9 +20,6 @@ class SpeechOutput {
     // Waits for the queued speech to end, at most `limit`; true when it did.
     virtual bool wait_idle(std::chrono::milliseconds limit) = 0;
 };
-
-// The voice's part of the program's settings.
-SpeechSettings speech_settings(const Settings &settings);
 
 // Starts the speech service with the program's settings and voice address.
 std::shared_ptr<SpeechOutput> start_speech(const Program &program);

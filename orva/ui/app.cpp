@@ -19,7 +19,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "orva/core/engine.hpp"
 #include "orva/core/error_text.hpp"
 #include "orva/platform/process.hpp"
 #include "orva/setup/program.hpp"

@@ -6,7 +6,8 @@
 
 #include <tuple>
 
-#include "orva/setup/speech_output.hpp"
+#include "orva/core/engine.hpp"
+#include "orva/setup/speech_settings.hpp"
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -38,36 +39,38 @@ TEST(ProgramRoots, GivenFoldersAreTakenAsTheyAreAndAProjectRootAloneHoldsTheData
     }
 }
 
-TEST(LoadProgram, ReadsTheSettingsOfItsRootsAndTheAddressesOfTheEnvironment) {
+TEST(LoadProgram, ReadsTheSettingsOfItsRootsAndTheVoiceAddressOfTheEnvironment) {
     TempDir dir;
     write_file(dir / "p" / "config" / "settings.json", R"({"tts_rate": "+5%", "ollama_model": "a"})");
     write_file(dir / "d" / "config" / "settings.json", R"({"ollama_model": "b"})");
-    ScopedEnv env{{"ORVA_GEMINI_URL", "http://127.0.0.1:8123"}, {"ORVA_VOICE_URL", "ws://127.0.0.1:8124"}};
+    ScopedEnv env{{"ORVA_VOICE_URL", "ws://127.0.0.1:8124"}};
     const auto program = orva::load_program({dir / "p", dir / "d"});
     EXPECT_EQ(program.roots.project, dir / "p");
     EXPECT_EQ(program.roots.data, dir / "d");
     EXPECT_EQ(program.settings.tts_rate, "+5%");
     EXPECT_EQ(program.settings.ollama_model, "b");
-    EXPECT_EQ(program.addresses.gemini_endpoint, "http://127.0.0.1:8123/v1beta/interactions");
     EXPECT_EQ(program.voice_url, "ws://127.0.0.1:8124");
 
     env.set("ORVA_VOICE_URL", "");
     EXPECT_EQ(orva::load_program({dir / "p", dir / "d"}).voice_url, std::nullopt);
 }
 
-// The engine takes the settings the program read; a later change of the file is not seen.
+// The engine takes the settings the program read (a later change of the file is not seen) and
+// the services' addresses from the environment.
 TEST(StartEngine, TheEngineRunsOnTheSettingsReadAtStart) {
     TempDir dir;
+    ScopedEnv env{{"ORVA_GEMINI_URL", "http://127.0.0.1:8123"}};
     write_file(dir / "config" / "settings.json", R"({"ollama_model": "a", "google_ai_model": "gemini-test"})");
     auto program = orva::load_program({dir.path(), std::nullopt});
     write_file(dir / "config" / "settings.json", R"({"ollama_model": "b"})");
-    const auto engine = orva::start_engine(program);
+    const auto engine = std::dynamic_pointer_cast<orva::ORVACore>(orva::start_engine(program));
+    ASSERT_TRUE(engine);
     // A project root alone holds the data too.
     EXPECT_TRUE(std::filesystem::exists(dir / "database" / "orva.db"));
     EXPECT_EQ(engine->settings().ollama_model, "a");
     EXPECT_EQ(engine->ollama().model, "a");
     EXPECT_EQ(engine->google().model, "gemini-test");
-    EXPECT_EQ(engine->google().endpoint(), program.addresses.gemini_endpoint);
+    EXPECT_EQ(engine->google().endpoint(), "http://127.0.0.1:8123/v1beta/interactions");
 }
 
 TEST(SpeechSettings, EachVoiceSettingReachesItsOwnField) {
