@@ -14,13 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cli/line_reader.hpp"
-#include "orva/core/engine.hpp"
+#include "orva/core/assistant.hpp"
 #include "orva/core/error_text.hpp"
-#include "orva/core/roots.hpp"
-#include "orva/core/service_addresses.hpp"
-#include "orva/core/speech_output.hpp"
 #include "orva/platform/console.hpp"
 #include "orva/platform/environment.hpp"
+#include "orva/setup/program.hpp"
+#include "orva/setup/speech_output.hpp"
 #include "orva/text/ascii.hpp"
 #include "orva/text/path.hpp"
 #include "orva/text/utf8.hpp"
@@ -35,8 +34,7 @@ struct Options {
     bool speak = false;
     bool status = false;
     bool events = false;
-    std::optional<std::filesystem::path> project_root;
-    std::optional<std::filesystem::path> data_root;
+    orva::ProgramOptions program;
 };
 
 // One row per option: its name, whether it takes a value, its help line, and what it does.
@@ -60,9 +58,9 @@ const std::vector<OptionRow> &option_table() {
         {"--status", false, "papar AI yang sedang berkhidmat (google, ollama, ...) dan keluar",
          [](Options &o, const std::string &) { o.status = true; }},
         {"--project-root", true, "folder fail yang dihantar bersama (config/, scripts/)",
-         [](Options &o, const std::string &v) { o.project_root = orva::text::to_path(v); }},
+         [](Options &o, const std::string &v) { o.program.project_root = orva::text::to_path(v); }},
         {"--data-root", true, "folder data pengguna (database/orva.db, config/settings.json)",
-         [](Options &o, const std::string &v) { o.data_root = orva::text::to_path(v); }},
+         [](Options &o, const std::string &v) { o.program.data_root = orva::text::to_path(v); }},
         {"--version", false, "papar versi",
          [](Options &, const std::string &) {
              std::cout << "orva-cli " << orva::VERSION << "\n";
@@ -158,21 +156,11 @@ int main(int argc, char **argv) {
     if (!options)
         return 2;
 
-    // Folders given on the command line are taken as they are; only the rest is looked for.
-    std::optional<orva::Roots> defaults;
-    auto chosen = [&]() -> const orva::Roots & {
-        if (!defaults)
-            defaults = orva::choose_roots(orva::platform::executable_path(), ORVA_SOURCE_DIR, ORVA_BINARY_DIR);
-        return *defaults;
-    };
-    const auto project_root = options->project_root ? *options->project_root : chosen().project;
-    const auto data_root = options->data_root      ? *options->data_root
-                           : options->project_root ? project_root
-                                                   : chosen().data;
-
-    std::optional<orva::ORVACore> core;
+    orva::Program program;
+    std::shared_ptr<orva::Assistant> core;
     try {
-        core.emplace(project_root, data_root, orva::service_addresses_from_environment());
+        program = orva::load_program(options->program);
+        core = orva::start_engine(program);
     } catch (...) {
         std::cerr << "orva-cli: ORVA tidak dapat dimulakan: " << orva::error_text(std::current_exception()) << "\n";
         return 1;
@@ -190,7 +178,7 @@ int main(int argc, char **argv) {
     if (options->speak) {
         // Ended by a signal, orva-cli leaves no voice or player running behind it.
         orva::platform::end_children_when_stopped();
-        speech = orva::start_speech(project_root, core->settings(), data_root);
+        speech = orva::start_speech(program);
     }
 
     const bool interactive = !options->json && isatty(STDIN_FILENO);
@@ -200,7 +188,7 @@ int main(int argc, char **argv) {
                   << " \u2014 taip arahan atau soalan; \u2018keluar\u2019 atau Ctrl+D untuk keluar.\n"
                   << std::flush;
         // Ctrl-C at the prompt also silences the reply being spoken.
-        reader = orva::cli::terminal_reader(data_root / "cli_history", "> ", [&speech] {
+        reader = orva::cli::terminal_reader(program.roots.data / "cli_history", "> ", [&speech] {
             if (speech)
                 speech->stop();
         });
@@ -238,8 +226,7 @@ int main(int argc, char **argv) {
             answer({"error", orva::CONTROLLED_ERROR_PREFIX + orva::error_text(std::current_exception())});
             continue;
         }
-        if (speech)
-            speech->say(reply.text);
+        orva::speak_reply(speech, reply.text);
         answer({"reply", std::move(reply.text), reply.kind});
     }
     // Ctrl-D leaves the cursor after the prompt; the shell's own prompt belongs on a line of its own.

@@ -7,7 +7,6 @@
 #include "orva/core/audit.hpp"
 #include "orva/core/engine_events.hpp"
 #include "orva/core/reply.hpp"
-#include "orva/core/settings.hpp"
 #include "orva/values/action_result.hpp"
 
 namespace orva {
@@ -34,8 +33,6 @@ class Assistant {
     // Follows the progress of every line from now on. An assistant with no progress to report
     // never calls it.
     virtual void subscribe(EngineListener) {}
-    // The merged settings, for the parts a front end starts beside the engine (the voice).
-    virtual Settings current_settings() const = 0;
 };
 
 } // namespace orva

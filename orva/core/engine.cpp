@@ -36,51 +36,25 @@ std::string one_line(std::string_view description) {
     return line;
 }
 
-// A text setting; the default when it is missing or not text.
-std::string text_setting(const Settings &settings, const char *key, std::string_view fallback) {
-    const auto it = settings.find(key);
-    return it != settings.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
-}
-
-// Settings follow the usual truth of JSON values; a missing switch is on.
-bool switch_on(const Settings &settings, const char *key) {
-    const auto it = settings.find(key);
-    if (it == settings.end())
-        return true;
-    if (it->is_boolean())
-        return it->get<bool>();
-    if (it->is_number())
-        return it->get<double>() != 0.0;
-    if (it->is_string())
-        return !it->get<std::string>().empty();
-    return !it->is_null() && !it->empty();
-}
-
-// A setting read as text: a string as it is, null as nothing, anything else as its JSON form.
-std::string setting_text(const Settings &settings, const char *key) {
-    const auto it = settings.find(key);
-    if (it == settings.end() || it->is_null())
-        return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 AnswerSettings answer_settings(const Settings &settings) {
-    return {setting_text(settings, "default_country"),
-            switch_on(settings, "full_access_mode") && switch_on(settings, "ai_windows_planner")};
+    return {settings.default_country.value_or(""), settings.full_access_mode && settings.ai_windows_planner};
 }
 
 } // namespace
 
 ORVACore::ORVACore(std::filesystem::path project_root, std::optional<std::filesystem::path> data_root_in,
                    ServiceAddresses addresses, const platform::Clock &clock_in)
-    : clock_(clock_in), root_(std::move(project_root)), data_root_(data_root_in.value_or(root_)),
-      settings_(load_settings(root_, data_root_)), db_(data_root_ / "database" / "orva.db", clock_),
+    : ORVACore(project_root, data_root_in.value_or(project_root),
+               load_settings(project_root, data_root_in.value_or(project_root)), std::move(addresses), clock_in) {}
+
+ORVACore::ORVACore(std::filesystem::path project_root, std::filesystem::path data_root_in, Settings settings_in,
+                   ServiceAddresses addresses, const platform::Clock &clock_in)
+    : clock_(clock_in), root_(std::move(project_root)), data_root_(std::move(data_root_in)),
+      settings_(std::move(settings_in)), db_(data_root_ / "database" / "orva.db", clock_),
       actions_(std::move(addresses.actions)), knowledge_(std::move(addresses.knowledge), clock_),
-      google_(text_setting(settings_, "google_ai_model", GoogleAIClient::DEFAULT_MODEL),
-              std::move(addresses.gemini_endpoint)),
-      ollama_(text_setting(settings_, "ollama_url", OllamaClient::DEFAULT_URL),
-              text_setting(settings_, "ollama_model", OllamaClient::DEFAULT_MODEL)),
-      router_(actions_), answers_({db_, knowledge_, google_, ollama_, clock_}, answer_settings(settings_), limits_) {}
+      google_(settings_.google_ai_model, std::move(addresses.gemini_endpoint)),
+      ollama_(settings_.ollama_url, settings_.ollama_model), router_(actions_),
+      answers_({db_, knowledge_, google_, ollama_, clock_}, answer_settings(settings_), limits_) {}
 
 Reply ORVACore::handle(std::string_view raw_text) {
     const std::lock_guard serialised(handle_lock_);

@@ -47,6 +47,9 @@ class ORVACore : public Assistant {
     // outlive the engine.
     explicit ORVACore(std::filesystem::path project_root, std::optional<std::filesystem::path> data_root = std::nullopt,
                       ServiceAddresses addresses = {}, const platform::Clock &clock = platform::system_clock());
+    // The same over settings already loaded; this one reads no settings file.
+    ORVACore(std::filesystem::path project_root, std::filesystem::path data_root, Settings settings,
+             ServiceAddresses addresses = {}, const platform::Clock &clock = platform::system_clock());
     ORVACore(const ORVACore &) = delete;
     ORVACore &operator=(const ORVACore &) = delete;
 
@@ -60,7 +63,6 @@ class ORVACore : public Assistant {
     // Readies the AI at start-up: "google", "ollama" or "none".
     std::string warm_ai() override;
     void subscribe(EngineListener listener) override;
-    Settings current_settings() const override { return settings_; }
     bool ai_online() const { return answers_.online(); }
     // The message of the last failed cloud request, or empty.
     std::string last_google_error() const { return answers_.last_cloud_error(); }

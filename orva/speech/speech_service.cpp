@@ -1,37 +1,11 @@
 #include "orva/speech/speech_service.hpp"
 
-#include <cmath>
-
 #include "orva/platform/threads.hpp"
 #include "orva/speech/clean_for_speech.hpp"
 #include "orva/speech/windows_sapi_backend.hpp"
 
 namespace orva {
 namespace {
-
-// Settings arrive from JSON files; a value of the wrong kind counts as missing.
-bool setting_bool(const nlohmann::ordered_json &settings, const char *key, bool fallback) {
-    auto it = settings.find(key);
-    return it != settings.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
-
-long long setting_int(const nlohmann::ordered_json &settings, const char *key, long long fallback) {
-    auto it = settings.find(key);
-    if (it == settings.end())
-        return fallback;
-    if (it->is_number_integer())
-        return it->get<long long>();
-    if (it->is_number_float() && std::isfinite(it->get<double>()))
-        return static_cast<long long>(it->get<double>());
-    return fallback;
-}
-
-std::string setting_text(const nlohmann::ordered_json &settings, const char *key, const char *fallback) {
-    auto it = settings.find(key);
-    if (it == settings.end() || it->is_null())
-        return fallback;
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
 
 // The fixed social replies that are cached at start, so they later play without the network.
 constexpr const char *PREFETCHED_REPLIES[] = {
@@ -45,27 +19,23 @@ constexpr const char *PREFETCHED_REPLIES[] = {
 
 } // namespace
 
-SpeechService::SpeechService(const std::filesystem::path &project_root, const nlohmann::ordered_json &settings,
+SpeechService::SpeechService(const std::filesystem::path &project_root, const SpeechSettings &settings,
                              const std::optional<std::filesystem::path> &data_root,
                              std::shared_ptr<SpeechBackend> primary, std::shared_ptr<SpeechBackend> fallback,
                              EdgeVoiceOptions voice) {
-    enabled_ = setting_bool(settings, "speak_responses", true);
-    const auto max_chars = setting_int(settings, "tts_max_chars", static_cast<long long>(DEFAULT_SPEECH_MAX_CHARS));
-    max_chars_ = max_chars > 0 ? static_cast<std::size_t>(max_chars) : 0;
+    enabled_ = settings.speak;
+    max_chars_ = settings.max_chars > 0 ? static_cast<std::size_t>(settings.max_chars) : 0;
 
     std::shared_ptr<EdgeTTSBackend> neural;
     if (primary) {
         primary_ = std::move(primary);
     } else {
         neural = std::make_shared<EdgeTTSBackend>(
-            project_root, data_root.value_or(project_root) / "database" / "voice_cache",
-            setting_text(settings, "tts_voice", "ms-MY-OsmanNeural"), setting_text(settings, "tts_rate", "-3%"),
-            setting_text(settings, "tts_volume", "+0%"), setting_text(settings, "tts_pitch", "-10Hz"),
-            std::move(voice));
+            project_root, data_root.value_or(project_root) / "database" / "voice_cache", settings.voice, settings.rate,
+            settings.volume, settings.pitch, std::move(voice));
         primary_ = neural;
     }
-    fallback_ = fallback ? std::move(fallback)
-                         : std::make_shared<WindowsSAPIBackend>(project_root, setting_int(settings, "sapi_rate", 0));
+    fallback_ = fallback ? std::move(fallback) : std::make_shared<WindowsSAPIBackend>(project_root, settings.sapi_rate);
 
     worker_ = std::jthread([this] {
         platform::set_current_thread_name("orva-speech");

@@ -10,13 +10,27 @@
 #include <string>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "orva/speech/cancel_event.hpp"
+#include "orva/speech/clean_for_speech.hpp"
 #include "orva/speech/edge_tts_backend.hpp"
 #include "orva/speech/speech_backend.hpp"
 
 namespace orva {
+
+// How the program's replies are spoken; the defaults are the program's.
+struct SpeechSettings {
+    // Off: nothing is spoken.
+    bool speak = true;
+    // The neural voice and its prosody, as the voice service takes them.
+    std::string voice = "ms-MY-OsmanNeural";
+    std::string rate = "-3%";
+    std::string pitch = "-10Hz";
+    std::string volume = "+0%";
+    // The longest text spoken, in characters; zero or less speaks nothing.
+    long long max_chars = static_cast<long long>(DEFAULT_SPEECH_MAX_CHARS);
+    // The offline voice's rate (it keeps it within its own range).
+    long long sapi_rate = 0;
+};
 
 // Speaks the replies of the program on a thread of its own, so the window thread never waits
 // for a voice. Every `say` stops what is being said and replaces whatever still waits; the
@@ -24,10 +38,9 @@ namespace orva {
 // are kept in last_error and never thrown.
 class SpeechService {
   public:
-    // `settings` is the settings map of the program (missing or unusable keys take their
-    // defaults); a given `primary` or `fallback` replaces the default voice. `voice` carries the
-    // neural voice's address and time limits.
-    SpeechService(const std::filesystem::path &project_root, const nlohmann::ordered_json &settings,
+    // A given `primary` or `fallback` replaces the default voice. `voice` carries the neural
+    // voice's address and time limits.
+    SpeechService(const std::filesystem::path &project_root, const SpeechSettings &settings,
                   const std::optional<std::filesystem::path> &data_root = std::nullopt,
                   std::shared_ptr<SpeechBackend> primary = nullptr, std::shared_ptr<SpeechBackend> fallback = nullptr,
                   EdgeVoiceOptions voice = {});

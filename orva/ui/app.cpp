@@ -19,12 +19,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "orva/core/engine.hpp"
 #include "orva/core/error_text.hpp"
-#include "orva/core/service_addresses.hpp"
-#include "orva/core/speech_output.hpp"
-#include "orva/platform/environment.hpp"
 #include "orva/platform/process.hpp"
+#include "orva/setup/program.hpp"
+#include "orva/setup/speech_output.hpp"
 #include "orva/ui/audit_text.hpp"
 #include "orva/ui/chat_log.hpp"
 #include "orva/ui/command_entry.hpp"
@@ -86,18 +84,20 @@ QString spoken_status(QString status) {
 // operating system (see desktop_parts).
 AppParts with_defaults(AppParts parts) {
     if (!parts.roots)
-        parts.roots = choose_roots(platform::executable_path(), ORVA_SOURCE_DIR, ORVA_BINARY_DIR);
-    if (!parts.make_core)
-        parts.make_core = [](const std::filesystem::path &project, const std::filesystem::path &data) {
-            return std::make_shared<ORVACore>(project, data, service_addresses_from_environment());
-        };
+        parts.roots = program_roots({});
+    if (!parts.make_core || !parts.make_speech) {
+        // The engine and the voice share one reading of the settings; the window hands
+        // make_core its own roots, which the program was read from.
+        auto program = std::make_shared<const Program>(load_program({parts.roots->project, parts.roots->data}));
+        if (!parts.make_core)
+            parts.make_core = [program](const std::filesystem::path &, const std::filesystem::path &) {
+                return start_engine(*program);
+            };
+        if (!parts.make_speech)
+            parts.make_speech = [program](Assistant &, const Roots &) { return window_speech(start_speech(*program)); };
+    }
     if (!parts.warm_ai)
         parts.warm_ai = [](Assistant &core) { return core.warm_ai(); };
-    if (!parts.make_speech)
-        parts.make_speech = [](Assistant &core, const Roots &roots) {
-            std::shared_ptr<SpeechOutput> output = start_speech(roots.project, core.current_settings(), roots.data);
-            return Speech{[output](const std::string &reply) { output->say(reply); }, [output] { output->close(); }};
-        };
     if (!parts.ai_provider)
         parts.ai_provider = [](Assistant &core) { return core.ai_provider(); };
     return parts;
@@ -108,6 +108,14 @@ QString qstring(std::string_view text) {
 }
 
 } // namespace
+
+Speech window_speech(std::shared_ptr<SpeechOutput> output) {
+    return Speech{[output](const std::string &reply) { speak_reply(output, reply); },
+                  [output] {
+                      if (output)
+                          output->close();
+                  }};
+}
 
 void MainWindow::closeEvent(QCloseEvent *event) {
     // The shell decides how the window goes away.

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "orva/core/assistant.hpp"
-#include "orva/core/roots.hpp"
+#include "orva/setup/roots.hpp"
 #include "orva/ui/result_queue.hpp"
 #include "orva/ui/worker_threads.hpp"
 
@@ -36,6 +36,12 @@ struct Speech {
     std::function<void(const std::string &reply)> say = [](const std::string &) {};
     std::function<void()> close = [] {};
 };
+
+class SpeechOutput;
+
+// The window's hold on a running speech service: each reply shown is spoken, and it is closed
+// with the window.
+Speech window_speech(std::shared_ptr<SpeechOutput> output);
 
 using CoreFactory =
     std::function<std::shared_ptr<Assistant>(const std::filesystem::path &project, const std::filesystem::path &data)>;

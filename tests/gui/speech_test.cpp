@@ -1,7 +1,7 @@
 // The window with the real speech service: speaking never holds the window thread.
 #include <cstdlib>
 
-#include "orva/core/speech_output.hpp"
+#include "orva/setup/speech_output.hpp"
 #include "tests/support/loopback_voice.hpp"
 #include "tests/support/sandbox.hpp"
 #include "window_fixture.hpp"
@@ -19,9 +19,8 @@ class SpeakingWindowTest : public WindowTest {
         server.set({.chunk_bytes = 600, .chunk_interval = 100ms});
         ::setenv("ORVA_VOICE_URL", server.url().c_str(), 1);
         AppParts parts;
-        parts.make_speech = [](Assistant &core, const Roots &roots) {
-            std::shared_ptr<SpeechOutput> output = start_speech(roots.project, core.current_settings(), roots.data);
-            return Speech{[output](const std::string &reply) { output->say(reply); }, [output] { output->close(); }};
+        parts.make_speech = [](Assistant &, const Roots &roots) {
+            return window_speech(start_speech(load_program({roots.project, roots.data})));
         };
         open_window(std::move(parts));
     }

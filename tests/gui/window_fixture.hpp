@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "orva/core/engine.hpp"
+#include "orva/setup/environment.hpp"
 #include "orva/ui/app.hpp"
 #include "orva/ui/chat_log.hpp"
 #include "orva/ui/command_entry.hpp"

@@ -94,8 +94,8 @@ TEST_F(WindowsSecureVoice, AnUnknownAuthorityLeavesTheReplyToTheOfflineVoice) {
     orva::EdgeVoiceOptions options;
     options.client.url = server.url();
     auto offline = std::make_shared<CountingVoice>();
-    orva::SpeechService speech(sandbox.root() / "project", nlohmann::ordered_json::object(), sandbox.root() / "data",
-                               nullptr, offline, options);
+    orva::SpeechService speech(sandbox.root() / "project", orva::SpeechSettings{}, sandbox.root() / "data", nullptr,
+                               offline, options);
     speech.say("Selamat pagi.");
     ASSERT_TRUE(speech.wait_idle(30s));
     EXPECT_EQ(speech.last_backend(), "counting") << speech.last_error();

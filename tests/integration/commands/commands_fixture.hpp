@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "orva/core/engine.hpp"
+#include "orva/setup/environment.hpp"
 #include "tests/support/replies.hpp"
 #include "tests/support/sandbox.hpp"
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "orva/core/engine.hpp"
+#include "orva/setup/environment.hpp"
 #include "tests/support/sandbox.hpp"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "orva/core/engine.hpp"
+#include "orva/setup/environment.hpp"
 #include "tests/support/loopback_http.hpp"
 #include "tests/support/replies.hpp"
 #include "tests/support/stand_ins.hpp"

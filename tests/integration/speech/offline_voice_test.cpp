@@ -111,7 +111,7 @@ TEST_F(OfflineVoice, TheServiceFallsBackToTheOfflineVoice) {
     test::TempDir data;
     EdgeVoiceOptions options;
     options.client.url = server.url();
-    SpeechService speech(world.project(), nlohmann::ordered_json::object(), data.path(), nullptr, nullptr, options);
+    SpeechService speech(world.project(), SpeechSettings{}, data.path(), nullptr, nullptr, options);
     // The prefetch asked the server for the five fixed replies; none could be cached.
     speech.say("Terima kasih kerana menunggu.");
     ASSERT_TRUE(speech.wait_idle(30s));
@@ -129,7 +129,7 @@ TEST_F(OfflineVoice, AVoiceCacheThatCannotBeMadeLeavesTheVoicesWorking) {
     std::ofstream(data / "database" / "voice_cache") << "bukan folder";
     EdgeVoiceOptions options;
     options.client.url = server.url();
-    SpeechService speech(world.project(), nlohmann::ordered_json::object(), data.path(), nullptr, nullptr, options);
+    SpeechService speech(world.project(), SpeechSettings{}, data.path(), nullptr, nullptr, options);
     speech.say("Terima kasih kerana menunggu.");
     ASSERT_TRUE(speech.wait_idle(30s));
     EXPECT_EQ(speech.last_backend(), "windows-sapi") << speech.last_error();
@@ -153,7 +153,7 @@ TEST_F(OfflineVoice, ADrippingServiceOnTheFileRouteGivesWayToTheOfflineVoice) {
     options.open_device = [](const AudioDeviceSettings &) -> std::unique_ptr<AudioDevice> {
         throw AudioError("Tiada peranti audio");
     };
-    SpeechService speech(world.project(), nlohmann::ordered_json::object(), data.path(), nullptr, nullptr, options);
+    SpeechService speech(world.project(), SpeechSettings{}, data.path(), nullptr, nullptr, options);
     const auto start = std::chrono::steady_clock::now();
     speech.say("Terima kasih kerana menunggu.");
     ASSERT_TRUE(speech.wait_idle(30s));

@@ -75,7 +75,7 @@ TEST_F(SecureVoice, AnUntrustedServerLeavesTheReplyToTheOfflineVoice) {
     EdgeVoiceOptions options;
     options.client.url = server.url();
     test::TempDir data;
-    SpeechService speech(world.project(), nlohmann::ordered_json::object(), data.path(), nullptr, nullptr, options);
+    SpeechService speech(world.project(), SpeechSettings{}, data.path(), nullptr, nullptr, options);
     speech.say(REPLY);
     ASSERT_TRUE(speech.wait_idle(30s));
     EXPECT_EQ(speech.last_backend(), "windows-sapi") << speech.last_error();

@@ -125,7 +125,7 @@ TEST_F(VoiceLookupChild, ClosingTheSpeechServiceEndsAtOnce) {
     EdgeVoiceOptions options;
     options.client.url = HANGING_URL;
     options.client.connect_timeout = 50s;
-    SpeechService speech(world.project(), nlohmann::ordered_json::object(), data.path(), nullptr, nullptr, options);
+    SpeechService speech(world.project(), SpeechSettings{}, data.path(), nullptr, nullptr, options);
     speech.say("Terima kasih kerana menunggu.");
     std::this_thread::sleep_for(300ms);
     const auto start = SteadyClock::now();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "orva/core/engine.hpp"
+#include "orva/setup/environment.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {

@@ -74,7 +74,7 @@ struct ServiceFixture : ::testing::Test {
     std::shared_ptr<ScriptedVoice> neural = std::make_shared<ScriptedVoice>("edge-neural", 30ms);
     std::shared_ptr<ScriptedVoice> offline = std::make_shared<ScriptedVoice>("windows-sapi", 30ms);
 
-    std::unique_ptr<SpeechService> service(nlohmann::ordered_json settings = nlohmann::ordered_json::object()) {
+    std::unique_ptr<SpeechService> service(const SpeechSettings &settings = {}) {
         return std::make_unique<SpeechService>(project.path(), settings, std::nullopt, neural, offline);
     }
 };
@@ -147,14 +147,14 @@ TEST_F(ServiceFixture, FailuresFallBackAndAreRecordedNotThrown) {
 }
 
 TEST_F(ServiceFixture, SettingsTurnSpeechOffAndBadValuesTakeTheirDefaults) {
-    auto quiet = service({{"speak_responses", false}});
+    auto quiet = service({.speak = false});
     quiet->say("Hai");
     EXPECT_FALSE(quiet->speaking());
 
-    auto odd = service({{"tts_max_chars", "banyak"}, {"sapi_rate", 15}});
+    auto odd = service({.sapi_rate = 15});
     EXPECT_EQ(odd->max_chars(), 2200u);
     // The default offline voice clamps its rate.
-    SpeechService defaults(project.path(), {{"sapi_rate", -20}}, project.path() / "data", neural, nullptr);
+    SpeechService defaults(project.path(), {.sapi_rate = -20}, project.path() / "data", neural, nullptr);
     EXPECT_EQ(std::dynamic_pointer_cast<WindowsSAPIBackend>(defaults.fallback())->rate(), -10);
 }
 

@@ -1,4 +1,4 @@
-#include "orva/core/roots.hpp"
+#include "orva/setup/roots.hpp"
 
 #include <algorithm>
 

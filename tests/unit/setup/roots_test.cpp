@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "orva/core/roots.hpp"
+#include "orva/setup/roots.hpp"
 #include "tests/support/sandbox.hpp"
 
 namespace orva::test {

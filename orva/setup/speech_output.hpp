@@ -1,11 +1,10 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "orva/core/settings.hpp"
+#include "orva/setup/program.hpp"
 
 namespace orva {
 
@@ -22,9 +21,11 @@ class SpeechOutput {
     virtual bool wait_idle(std::chrono::milliseconds limit) = 0;
 };
 
-// Starts the speech service with the program's settings; the neural voice's address comes from
-// ORVA_VOICE_URL when it is set.
-std::shared_ptr<SpeechOutput> start_speech(const std::filesystem::path &project_root, const Settings &settings,
-                                           const std::filesystem::path &data_root);
+// Starts the speech service with the program's settings and voice address.
+std::shared_ptr<SpeechOutput> start_speech(const Program &program);
+
+// Both front ends hand every reply they show to this, exactly as shown; without a voice
+// (orva-cli without --speak, or a voice that could not start) it does nothing.
+void speak_reply(const std::shared_ptr<SpeechOutput> &speech, const std::string &shown);
 
 } // namespace orva

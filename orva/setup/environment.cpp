@@ -1,4 +1,4 @@
-#include "orva/core/service_addresses.hpp"
+#include "orva/setup/environment.hpp"
 
 #include "orva/net/origin.hpp"
 #include "orva/platform/environment.hpp"
