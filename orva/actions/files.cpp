@@ -100,6 +100,22 @@ TransferPlan plan_transfer(const WindowsActions &actions, const fs::path &source
     return {final, ""};
 }
 
+// What a file action did, for the undo journal: `done` names the action, the paths are where
+// things were and went.
+ActionResult with_done(ActionResult result, nlohmann::ordered_json done) {
+    result.data = nlohmann::ordered_json{{"done", std::move(done)}};
+    return result;
+}
+
+// The first folder on the way to `path` that is missing: creating `path` creates it and
+// everything below, so that is what an undo takes away.
+fs::path first_missing(const fs::path &path) {
+    auto top = path;
+    while (top.has_parent_path() && top.parent_path() != top && !platform::exists(top.parent_path()))
+        top = top.parent_path();
+    return top;
+}
+
 bool has_invalid_name_char(std::string_view name) {
     // The nine characters that Windows forbids in a name, and NUL, which would cut it short.
     return name.find_first_of(std::string_view("<>:\"/\\|?*\0", 10)) != std::string_view::npos;
@@ -112,6 +128,7 @@ ActionResult WindowsActions::create_folder(const fs::path &path) {
         return ActionResult::fail(reason);
     if (platform::exists(path))
         return ActionResult::fail_at("Folder sudah wujud: ", path_text(path));
+    const auto created = first_missing(path);
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     Failure failure{ec, path.parent_path()};
@@ -122,7 +139,8 @@ ActionResult WindowsActions::create_folder(const fs::path &path) {
     }
     if (failure)
         return ActionResult::fail("Tidak dapat mencipta folder: " + failure.text());
-    return ActionResult::ok_at("Folder telah dicipta: ", path_text(path));
+    return with_done(ActionResult::ok_at("Folder telah dicipta: ", path_text(path)),
+                     {{"kind", "create_folder"}, {"path", path_text(created)}});
 }
 
 ActionResult WindowsActions::create_file(const fs::path &path) {
@@ -134,7 +152,8 @@ ActionResult WindowsActions::create_file(const fs::path &path) {
         return ActionResult::fail("Folder induk tidak wujud: " + path_text(path.parent_path()));
     if (auto ec = platform::create_new_file(path))
         return ActionResult::fail("Tidak dapat mencipta fail: " + Failure{ec, path}.text());
-    return ActionResult::ok_at("Fail kosong telah dicipta: ", path_text(path));
+    return with_done(ActionResult::ok_at("Fail kosong telah dicipta: ", path_text(path)),
+                     {{"kind", "create_file"}, {"path", path_text(path)}});
 }
 
 ActionResult WindowsActions::copy_path(const fs::path &source, const fs::path &destination) {
@@ -143,14 +162,17 @@ ActionResult WindowsActions::copy_path(const fs::path &source, const fs::path &d
         return ActionResult::fail(refusal);
     if (auto failure = copy_whole(source, final))
         return ActionResult::fail("Salinan gagal: " + failure.text());
-    return ActionResult::ok_at(text::utf8(source.filename()) + " telah disalin ke ", path_text(final));
+    return with_done(ActionResult::ok_at(text::utf8(source.filename()) + " telah disalin ke ", path_text(final)),
+                     {{"kind", "copy"}, {"from", path_text(source)}, {"path", path_text(final)}});
 }
 
 ActionResult WindowsActions::move_path(const fs::path &source, const fs::path &destination) {
     const auto [final, refusal] = plan_transfer(*this, source, destination, Transfer::Move);
     if (!refusal.empty())
         return ActionResult::fail(refusal);
-    const auto done = ActionResult::ok_at(text::utf8(source.filename()) + " telah dipindahkan ke ", path_text(final));
+    const auto done =
+        with_done(ActionResult::ok_at(text::utf8(source.filename()) + " telah dipindahkan ke ", path_text(final)),
+                  {{"kind", "move"}, {"from", path_text(source)}, {"path", path_text(final)}});
 
     auto ec = platform::rename_no_replace(source, final);
     if (!ec)
@@ -178,7 +200,8 @@ ActionResult WindowsActions::rename_path(const fs::path &source, std::string_vie
         return ActionResult::fail("Nama tersebut sudah digunakan: " + path_text(destination));
     if (auto ec = platform::rename_no_replace(source, destination))
         return ActionResult::fail("Tukar nama gagal: " + Failure{ec, destination}.text());
-    return ActionResult::ok(text::utf8(source.filename()) + " telah ditukar nama kepada " + name + ".");
+    return with_done(ActionResult::ok(text::utf8(source.filename()) + " telah ditukar nama kepada " + name + "."),
+                     {{"kind", "rename"}, {"from", path_text(source)}, {"path", path_text(destination)}});
 }
 
 ActionResult WindowsActions::recycle(const fs::path &path) {
@@ -186,10 +209,15 @@ ActionResult WindowsActions::recycle(const fs::path &path) {
     if (auto [ok, reason] = validate_deletion(path); !ok)
         return ActionResult::fail(reason);
     const auto name = text::utf8(path.filename());
-    if (const auto trashed = platform::move_to_trash(path); !trashed.ok())
+    platform::TrashEntry entry;
+    if (const auto trashed = platform::move_to_trash(path, &entry); !trashed.ok())
         return ActionResult::fail("Windows gagal memindahkan " + name + " ke Recycle Bin (kod " +
                                   std::to_string(trashed.code) + ").");
-    return ActionResult::ok(name + " telah dipindahkan ke Recycle Bin.");
+    return with_done(ActionResult::ok(name + " telah dipindahkan ke Recycle Bin."),
+                     {{"kind", "recycle"},
+                      {"from", path_text(path)},
+                      {"path", path_text(entry.item)},
+                      {"record", path_text(entry.info)}});
 }
 
 std::vector<fs::path> WindowsActions::available_drives() const {

@@ -53,7 +53,7 @@ ORVACore::ORVACore(std::filesystem::path project_root, std::filesystem::path dat
       settings_(std::move(settings_in)), db_(data_root_ / "database" / "orva.db", clock_),
       actions_(std::move(addresses.actions)), knowledge_(std::move(addresses.knowledge), clock_),
       google_(settings_.google_ai_model, std::move(addresses.gemini_endpoint)),
-      ollama_(settings_.ollama_url, settings_.ollama_model), router_(actions_),
+      ollama_(settings_.ollama_url, settings_.ollama_model), router_(actions_), undo_(actions_),
       answers_({db_, knowledge_, google_, ollama_, clock_}, answer_settings(settings_), limits_) {}
 
 Reply ORVACore::handle(std::string_view raw_text) {
@@ -137,7 +137,15 @@ std::string ORVACore::_run(std::string_view name, RiskTier risk, const std::func
 }
 
 void ORVACore::record(std::string_view name, RiskTier risk, const ActionResult &result) {
-    db_.add_audit(name, risk_key(risk), result.success, std::string_view(result.message));
+    // A file action is journalled with its audit row, so that it can be taken back.
+    if (auto journal = undo_.record(result))
+        db_.add_journalled_audit(name, risk_key(risk), result.message, *journal);
+    else
+        db_.add_audit(name, risk_key(risk), result.success, std::string_view(result.message));
+    note(result);
+}
+
+void ORVACore::note(const ActionResult &result) {
     (result.success ? line_.acted : line_.failed) = true;
     line_.paths.insert(line_.paths.end(), result.paths.begin(), result.paths.end());
 }
@@ -148,8 +156,9 @@ std::string ORVACore::refuse(std::string_view name, RiskTier risk, std::string r
     return reason;
 }
 
-std::string ORVACore::_confirm(std::string description, std::string name, std::function<ActionResult()> callback) {
-    return confirmations_.ask(std::move(description), std::move(name), std::move(callback));
+std::string ORVACore::_confirm(std::string description, std::string name, std::function<ActionResult()> callback,
+                               PendingAction::Audit audit) {
+    return confirmations_.ask(std::move(description), std::move(name), std::move(callback), audit);
 }
 
 std::string ORVACore::_confirm_shell(std::string_view engine, std::string_view command,
@@ -180,7 +189,10 @@ std::string ORVACore::_handle_confirmation(std::string_view folded) {
     case Confirmations::Answer::yes: {
         auto taken = confirmations_.take();
         const auto result = taken.action.callback();
-        record(taken.action.audit_action, RiskTier::critical, result);
+        if (taken.action.audit == PendingAction::Audit::by_action)
+            note(result);
+        else
+            record(taken.action.audit_action, RiskTier::critical, result);
         std::string reply = result.message;
         if (taken.held) {
             for (const auto &line : route_numbered(taken.held->commands, taken.held->next_number, taken.held->context))

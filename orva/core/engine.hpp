@@ -15,6 +15,7 @@
 #include "orva/core/routing/router.hpp"
 #include "orva/core/service_addresses.hpp"
 #include "orva/core/settings.hpp"
+#include "orva/core/undo/undo.hpp"
 #include "orva/database/database.hpp"
 #include "orva/google_ai/google_ai_client.hpp"
 #include "orva/knowledge/knowledge_retriever.hpp"
@@ -56,7 +57,8 @@ class ORVACore : public Assistant {
     // The only entry point of a front end: the reply to show and speak (its text possibly empty).
     Reply handle(std::string_view raw_text) override;
     std::vector<MessageRow> recent_messages(int limit) override { return db_.recent_messages(limit); }
-    std::vector<AuditRow> recent_audit(int limit) override { return db_.recent_audit(limit); }
+    // With each journalled action's standing ("boleh diurungkan", …) filled in.
+    std::vector<AuditRow> recent_audit(int limit) override;
     ActionResult system_status() override { return actions_.system_status(); }
     // Which AI serves now: "google", "ollama", "ollama_fallback", "google_error" or "none".
     std::string ai_provider() override;
@@ -69,7 +71,8 @@ class ORVACore : public Assistant {
 
     // Run at once and audit; ask for confirmation; ask for confirmation of shell text.
     std::string _run(std::string_view name, RiskTier risk, const std::function<ActionResult()> &callback);
-    std::string _confirm(std::string description, std::string name, std::function<ActionResult()> callback);
+    std::string _confirm(std::string description, std::string name, std::function<ActionResult()> callback,
+                         PendingAction::Audit audit = PendingAction::Audit::by_engine);
     // A planned script is shown whole: the model wrote it, and every line of it will run.
     enum class ShellPreview { cut, whole };
     std::string _confirm_shell(std::string_view engine, std::string_view command,
@@ -126,6 +129,16 @@ class ORVACore : public Assistant {
     std::vector<std::string> route_numbered(const std::vector<std::string> &commands, int first_number,
                                             SequenceContext &context);
     std::string open_target(const std::string &target, std::string_view typed);
+    // "urungkan": asks to take back the newest file action not yet undone, or says why not.
+    std::string undo_last();
+    // "sejarah tindakan": the newest journal entries with their standing.
+    std::string undo_history();
+    // The undo confirmed: moves the files back, then audits it and marks the entry undone.
+    ActionResult carry_out_undo(const JournalRow &entry);
+    // Settles entries that an interrupted undo left "undoing", from what the files show.
+    void settle_interrupted();
+    // Keeps what an action did for the line's reply, without auditing it.
+    void note(const ActionResult &result);
     // Audits what an action did and keeps it for the line's reply.
     void record(std::string_view name, RiskTier risk, const ActionResult &result);
     // Audits a refused action and gives the reason as the reply.
@@ -145,6 +158,7 @@ class ORVACore : public Assistant {
     GoogleAIClient google_;
     OllamaClient ollama_;
     Router router_;
+    Undo undo_;
     Confirmations confirmations_;
     AnswerCascade answers_;
 

@@ -102,6 +102,10 @@ std::string ORVACore::_route(std::string_view test, std::string_view typed, Sequ
     case Route::Help:
         line_.help = true;
         return help_text();
+    case Route::Undo:
+        return undo_last();
+    case Route::UndoHistory:
+        return undo_history();
     case Route::None:
         // A request no row knows may still be an action the planner can script.
         if (auto plan = _plan_windows_action(typed))

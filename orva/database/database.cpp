@@ -33,6 +33,14 @@ CREATE TABLE IF NOT EXISTS audit_log (
     success INTEGER NOT NULL,
     details TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS journal (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    created_at TEXT NOT NULL,
+    audit_id INTEGER NOT NULL,
+    action TEXT NOT NULL,
+    record TEXT NOT NULL,
+    state TEXT NOT NULL
+);
 )sql";
 
 void bind_text(SQLite::Statement &statement, int index, std::string_view text) {
@@ -87,6 +95,26 @@ template <class Body> auto guarded(Step step, const std::filesystem::path &path,
     } catch (const std::filesystem::filesystem_error &) {
         fail(Step::open, path);
     }
+}
+
+void insert_audit(SQLite::Database &db, std::string_view now, std::string_view action, std::string_view risk,
+                  bool success, std::string_view details) {
+    SQLite::Statement insert(
+        db, "INSERT INTO audit_log (created_at, action, risk, success, details) VALUES (?, ?, ?, ?, ?)");
+    bind_text(insert, 1, now);
+    bind_text(insert, 2, action);
+    bind_text(insert, 3, risk);
+    insert.bind(4, success ? 1 : 0);
+    bind_text(insert, 5, details);
+    insert.exec();
+}
+
+constexpr const char *JOURNAL_COLUMNS = "SELECT id, created_at, audit_id, action, record, state FROM journal ";
+
+JournalRow journal_row(SQLite::Statement &query) {
+    return {query.getColumn("id").getInt64(),       query.getColumn("created_at").getString(),
+            query.getColumn("audit_id").getInt64(), query.getColumn("action").getString(),
+            query.getColumn("record").getString(),  query.getColumn("state").getString()};
 }
 
 } // namespace
@@ -151,15 +179,96 @@ void ORVADatabase::add_audit(std::string_view action, std::string_view risk, boo
     std::lock_guard guard(_lock);
     guarded(Step::write, path_, [&] {
         auto db = connect(path_);
+        insert_audit(db, timestamp(), action, risk, success, details);
+    });
+}
+
+void ORVADatabase::add_journalled_audit(std::string_view action, std::string_view risk, std::string_view details,
+                                        std::string_view record) {
+    audit_with(action, risk, details, [&](SQLite::Database &db, std::int64_t audit_id, const std::string &now) {
         SQLite::Statement insert(
-            db, "INSERT INTO audit_log (created_at, action, risk, success, details) VALUES (?, ?, ?, ?, ?)");
-        const auto now = timestamp();
+            db, "INSERT INTO journal (created_at, audit_id, action, record, state) VALUES (?, ?, ?, ?, 'done')");
         bind_text(insert, 1, now);
-        bind_text(insert, 2, action);
-        bind_text(insert, 3, risk);
-        insert.bind(4, success ? 1 : 0);
-        bind_text(insert, 5, details);
+        insert.bind(2, audit_id);
+        bind_text(insert, 3, action);
+        bind_text(insert, 4, record);
         insert.exec();
+    });
+}
+
+std::vector<JournalRow> ORVADatabase::recent_journal(int limit) const {
+    return guarded(Step::read, path_, [&] {
+        auto db = connect(path_);
+        SQLite::Statement query(db, std::string(JOURNAL_COLUMNS) + "ORDER BY id DESC LIMIT ?");
+        query.bind(1, limit);
+        std::vector<JournalRow> rows;
+        while (query.executeStep())
+            rows.push_back(journal_row(query));
+        return rows;
+    });
+}
+
+std::optional<JournalRow> ORVADatabase::newest_open_journal() const {
+    return guarded(Step::read, path_, [&]() -> std::optional<JournalRow> {
+        auto db = connect(path_);
+        SQLite::Statement query(db, std::string(JOURNAL_COLUMNS) + "WHERE state <> 'undone' ORDER BY id DESC LIMIT 1");
+        if (query.executeStep())
+            return journal_row(query);
+        return std::nullopt;
+    });
+}
+
+std::map<std::int64_t, JournalRow> ORVADatabase::journal_for_audits(const std::vector<std::int64_t> &audit_ids) const {
+    return guarded(Step::read, path_, [&] {
+        std::map<std::int64_t, JournalRow> rows;
+        if (audit_ids.empty())
+            return rows;
+        auto db = connect(path_);
+        SQLite::Statement query(db, std::string(JOURNAL_COLUMNS) + "WHERE audit_id BETWEEN ? AND ?");
+        const auto [low, high] = std::minmax_element(audit_ids.begin(), audit_ids.end());
+        query.bind(1, *low);
+        query.bind(2, *high);
+        while (query.executeStep()) {
+            auto row = journal_row(query);
+            if (std::find(audit_ids.begin(), audit_ids.end(), row.audit_id) != audit_ids.end())
+                rows.emplace(row.audit_id, std::move(row));
+        }
+        return rows;
+    });
+}
+
+void ORVADatabase::set_journal_state(std::int64_t id, std::string_view state) {
+    std::lock_guard guard(_lock);
+    guarded(Step::write, path_, [&] {
+        auto db = connect(path_);
+        SQLite::Statement update(db, "UPDATE journal SET state = ? WHERE id = ?");
+        bind_text(update, 1, state);
+        update.bind(2, id);
+        update.exec();
+    });
+}
+
+void ORVADatabase::finish_undo(std::int64_t id, std::string_view action, std::string_view risk,
+                               std::string_view details) {
+    audit_with(action, risk, details, [&](SQLite::Database &db, std::int64_t, const std::string &) {
+        SQLite::Statement update(db, "UPDATE journal SET state = 'undone' WHERE id = ?");
+        update.bind(1, id);
+        update.exec();
+    });
+}
+
+// A successful audit row and what `more` writes with it (given the row's id and stamp), in one
+// transaction under the lock: both are there afterwards, or neither.
+template <class More>
+void ORVADatabase::audit_with(std::string_view action, std::string_view risk, std::string_view details, More &&more) {
+    std::lock_guard guard(_lock);
+    guarded(Step::write, path_, [&] {
+        auto db = connect(path_);
+        SQLite::Transaction transaction(db);
+        const auto now = timestamp();
+        insert_audit(db, now, action, risk, true, details);
+        more(db, db.getLastInsertRowid(), now);
+        transaction.commit();
     });
 }
 

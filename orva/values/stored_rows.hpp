@@ -20,6 +20,20 @@ struct AuditRow {
     std::string risk;
     std::int64_t success = 0;
     std::string details;
+    // For a journalled action, whether it can still be undone, in the words of the history list;
+    // empty for every other row. The store leaves it empty: the engine fills it in.
+    std::string undo = {};
+};
+
+// One entry of the undo journal: a file action that succeeded, with what it takes to check later
+// that nothing changed since, and whether it has been taken back.
+struct JournalRow {
+    std::int64_t id = 0;
+    std::string created_at;
+    std::int64_t audit_id = 0; // the action's own audit row
+    std::string action;        // its audit name
+    std::string record;        // JSON: what was done, the paths and their snapshots
+    std::string state;         // "done", "undoing" or "undone"
 };
 
 } // namespace orva

@@ -259,7 +259,7 @@ TEST_F(WindowTest, TheAuditDialogListsTheNewestTwentyEntries) {
     // Each column is padded to its widest entry, so the bars line up.
     const QRegularExpression line(
         QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d \\| (SAFE    |CRITICAL) \\| "
-                       "action_(\\d+) *\\| (OK|FAIL)$"));
+                       "action_(\\d+) *\\| (OK|FAIL) *\\| butiran$"));
     for (int i = 0; i < 20; ++i) {
         const auto match = line.match(lines[i]);
         ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();

@@ -40,9 +40,9 @@ Confirmations::Answer Confirmations::read(std::string_view folded) {
 }
 
 std::string Confirmations::ask(std::string description, std::string audit_action,
-                               std::function<ActionResult()> callback) {
+                               std::function<ActionResult()> callback, PendingAction::Audit audit) {
     std::string reply = "PENGESAHAN DIPERLUKAN\n" + description + "\n" + CONFIRM_TAIL;
-    pending_ = PendingAction{std::move(description), std::move(callback), std::move(audit_action)};
+    pending_ = PendingAction{std::move(description), std::move(callback), std::move(audit_action), audit};
     return reply;
 }
 

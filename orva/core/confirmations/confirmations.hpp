@@ -39,7 +39,8 @@ class Confirmations {
     static Answer read(std::string_view folded);
 
     // Makes `callback` the waiting action; the reply that asks for the confirmation.
-    std::string ask(std::string description, std::string audit_action, std::function<ActionResult()> callback);
+    std::string ask(std::string description, std::string audit_action, std::function<ActionResult()> callback,
+                    PendingAction::Audit audit = PendingAction::Audit::by_engine);
     const std::optional<PendingAction> &pending() const { return pending_; }
     bool waiting() const { return pending_.has_value(); }
     // The reply to a line that neither confirms nor cancels.

@@ -16,7 +16,7 @@ using enum RouteValues;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 // clang-format off
-constexpr std::array<RouteRow, 28> ROWS{{
+constexpr std::array<RouteRow, 30> ROWS{{
     {.route = Greeting, .match = Reply, .reply = &greeting_reply},
     {.route = Social, .match = Reply, .reply = &conversation_reply},
     {.route = Help, .match = Search,
@@ -148,6 +148,14 @@ constexpr std::array<RouteRow, 28> ROWS{{
      .words = {"turunkan|kurang|perlahankan", "volume|bunyi|suara"},
      .pattern = R"(\b(turunkan|kurang|perlahankan)\b.*\b(volume|bunyi|suara)\b)",
      .audit = "volume_down", .tier = RiskTier::safe},
+    // The whole command is the word: "urungkan fail x" is no undo.
+    {.route = Undo, .match = Search,
+     .words = {"urungkan|undo|batalkan tindakan terakhir"},
+     .pattern = R"(^(?:urungkan|undo|batalkan tindakan terakhir)$)",
+     .audit = "undo_action", .tier = RiskTier::sensitive},
+    {.route = UndoHistory, .match = Search,
+     .words = {"sejarah tindakan|senarai urungkan"},
+     .pattern = R"(^(?:sejarah tindakan|senarai urungkan)$)"},
 }};
 // clang-format on
 #pragma GCC diagnostic pop

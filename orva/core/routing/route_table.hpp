@@ -42,8 +42,11 @@ enum class Route {
     Mute = 26,
     VolumeUp = 27,
     VolumeDown = 28,
+    // Taking back file actions, after every action row.
+    Undo = 29,
+    UndoHistory = 30,
     // No action row took the command: the planner hook and the answer come next.
-    None = 29,
+    None = 31,
 };
 
 // How a row's test reads the command.
@@ -98,7 +101,7 @@ struct RouteRow {
 // When a shutdown or restart happens, as its confirmation text says it.
 std::string delay_text(std::string_view minutes);
 
-// Rows 1 to 28, in the order they are tried.
+// The rows before the planner hook, in the order they are tried.
 std::span<const RouteRow> route_rows();
 const RouteRow &route_row(Route route);
 
@@ -111,7 +114,7 @@ struct RouteDecision {
     std::string minutes = "0"; // Shutdown, Restart: exact decimal digits, however many were typed
 };
 
-// Tries rows 1 to 28 in order on the folded test text and the typed command and returns the
+// Tries the rows in order on the folded test text and the typed command and returns the
 // first that takes it. Pure: touches nothing outside, so it can be timed and tested alone.
 RouteDecision decide_route(std::string_view test, std::string_view typed);
 

@@ -167,6 +167,7 @@ std::string help_text() {
         "\u2022 PowerShell: Get-Process (paparan + pengesahan sebelum jalan)",
         "\u2022 arahan Windows lain boleh dirancang Google AI dan mesti disahkan",
         "\u2022 tanya apa sahaja apabila Google AI atau Ollama aktif",
+        "\u2022 urungkan / sejarah tindakan",
     };
     std::string out;
     for (const char *line : LINES) {

@@ -12,7 +12,9 @@ namespace orva::platform {
 
 // The Recycle Bin through the shell, with undo allowed. A drive without a Recycle Bin would
 // delete for good: that is refused, and the item stays where it is.
-Outcome move_to_trash(const std::filesystem::path &path) {
+Outcome move_to_trash(const std::filesystem::path &path, TrashEntry *entry) {
+    if (entry)
+        *entry = {};
     const auto absolute = canonical_form(path);
     if (!platform::exists(absolute))
         return Outcome::fail(Failure::System, ERROR_FILE_NOT_FOUND, win32::error_text(ERROR_FILE_NOT_FOUND));
@@ -37,6 +39,16 @@ Outcome move_to_trash(const std::filesystem::path &path) {
     if (op.fAnyOperationsAborted || platform::exists(absolute))
         return Outcome::fail(Failure::Refused, ERROR_CANCELLED, win32::error_text(ERROR_CANCELLED));
     return Outcome::success();
+}
+
+// FIXME: finding the $R/$I pair a recycle made, so that an undo can restore it; until then a
+// recycled item is reported as no longer in the bin and its undo is refused.
+bool in_trash(const TrashEntry &) {
+    return false;
+}
+
+std::error_code restore_from_trash(const TrashEntry &, const std::filesystem::path &) {
+    return std::make_error_code(std::errc::operation_not_supported);
 }
 
 } // namespace orva::platform

@@ -58,12 +58,13 @@ TEST(Social, GreetingsAndConversationReplies) {
     }
 }
 
-TEST(Social, HelpTextHasItsTwentyTwoLines) {
+TEST(Social, HelpTextHasItsTwentyThreeLines) {
     const auto help = ORVACore::help_text();
-    EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 21);
+    EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 22);
     EXPECT_TRUE(help.starts_with("ARAHAN ORVA\n\u2022 buka Chrome / Notepad / Calculator / Explorer / Settings\n"));
     EXPECT_NE(help.find("\u2022 salin fail C:\\asal.txt ke C:\\Folder\n"), std::string::npos);
-    EXPECT_TRUE(help.ends_with("\u2022 tanya apa sahaja apabila Google AI atau Ollama aktif"));
+    EXPECT_TRUE(help.ends_with("\u2022 tanya apa sahaja apabila Google AI atau Ollama aktif\n"
+                               "\u2022 urungkan / sejarah tindakan"));
 }
 
 } // namespace

@@ -26,7 +26,7 @@ class Store : public ::testing::Test {
     std::filesystem::path file = dir / "a" / "b" / "database" / "orva.db";
 };
 
-TEST_F(Store, ConstructionCreatesMissingFoldersAndBothTables) {
+TEST_F(Store, ConstructionCreatesMissingFoldersAndItsTables) {
     ORVADatabase db(file);
     ASSERT_TRUE(std::filesystem::exists(file));
     SQLite::Database raw(file.string());
@@ -35,7 +35,7 @@ TEST_F(Store, ConstructionCreatesMissingFoldersAndBothTables) {
     std::vector<std::string> tables;
     while (q.executeStep())
         tables.push_back(q.getColumn(0).getString());
-    EXPECT_EQ(tables, (std::vector<std::string>{"audit_log", "messages"}));
+    EXPECT_EQ(tables, (std::vector<std::string>{"audit_log", "journal", "messages"}));
     EXPECT_TRUE(db.recent_messages().empty());
     EXPECT_TRUE(db.recent_audit().empty());
 }
@@ -241,6 +241,66 @@ TEST_F(Store, TextIsStoredAsText) {
 
 // A database written by a build that bound text as BLOBs is converted when it is opened:
 // the same bytes, now TEXT, and nothing else changes.
+// A store written before the journal existed gains it when opened, and keeps its rows.
+TEST_F(Store, AStoreWithoutAJournalGainsOneOnOpening) {
+    std::filesystem::create_directories(file.parent_path());
+    {
+        SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        raw.exec("CREATE TABLE messages (id INTEGER PRIMARY KEY AUTOINCREMENT, created_at TEXT NOT NULL, "
+                 "role TEXT NOT NULL, content TEXT NOT NULL);"
+                 "CREATE TABLE audit_log (id INTEGER PRIMARY KEY AUTOINCREMENT, created_at TEXT NOT NULL, "
+                 "action TEXT NOT NULL, risk TEXT NOT NULL, success INTEGER NOT NULL, details TEXT NOT NULL);"
+                 "INSERT INTO audit_log (created_at, action, risk, success, details) "
+                 "VALUES ('2026-01-01T10:00:00', 'recycle', 'critical', 0, 'Dibatalkan pengguna');"
+                 "PRAGMA user_version = 1;");
+    }
+    ORVADatabase db(file);
+    EXPECT_TRUE(db.recent_journal().empty());
+    db.add_journalled_audit("create_file", "safe", "Fail kosong telah dicipta: x", R"({"kind": "create_file"})");
+    const auto audit = db.recent_audit();
+    ASSERT_EQ(audit.size(), 2u);
+    EXPECT_EQ(audit[1].details, "Dibatalkan pengguna");
+    const auto journal = db.recent_journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].audit_id, audit[0].id);
+    EXPECT_EQ(journal[0].action, "create_file");
+    EXPECT_EQ(journal[0].state, "done");
+}
+
+// The journal's own operations: the newest open entry, the undo's two writes, the lookup by audit
+// row, and a failed write that leaves neither row.
+TEST_F(Store, TheJournalTracksWhatIsUndone) {
+    ORVADatabase db(file);
+    EXPECT_FALSE(db.newest_open_journal());
+    db.add_journalled_audit("create_file", "safe", "satu", "{}");
+    db.add_audit("open_app", "safe", true, std::string_view("buka"));
+    db.add_journalled_audit("copy_path", "sensitive", "dua", "{}");
+    auto newest = db.newest_open_journal();
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->action, "copy_path");
+
+    db.set_journal_state(newest->id, "undoing");
+    EXPECT_EQ(db.newest_open_journal()->id, newest->id);
+    db.finish_undo(newest->id, "undo_action", "sensitive", "dua");
+    EXPECT_EQ(db.newest_open_journal()->action, "create_file");
+    const auto audit = db.recent_audit();
+    ASSERT_EQ(audit.size(), 4u);
+    EXPECT_EQ(audit[0].action, "undo_action");
+    EXPECT_EQ(audit[0].risk, "sensitive");
+    EXPECT_EQ(audit[0].details, "dua");
+
+    const auto by_audit = db.journal_for_audits({audit[0].id, audit[1].id, audit[2].id, audit[3].id});
+    ASSERT_EQ(by_audit.size(), 2u);
+    EXPECT_EQ(by_audit.at(audit[1].id).state, "undone");
+    EXPECT_EQ(by_audit.at(audit[3].id).state, "done");
+
+    // A store that cannot be written takes neither the audit row nor the entry.
+    SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
+    raw.exec("CREATE TRIGGER no_entries BEFORE INSERT ON journal BEGIN SELECT RAISE(ABORT, 'nein'); END;");
+    EXPECT_THROW(db.add_journalled_audit("create_file", "safe", "tiga", "{}"), orva::RuntimeError);
+    EXPECT_EQ(db.recent_audit().size(), 4u);
+}
+
 TEST_F(Store, BlobTextFromAnEarlierBuildBecomesTextOnOpening) {
     std::filesystem::create_directories(file.parent_path());
     const std::string odd = std::string("bait \xff\xfe tidak sah, dan \xe2\x80\x98petikan\xe2\x80\x99");

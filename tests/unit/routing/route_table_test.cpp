@@ -163,6 +163,8 @@ TEST(RouteTable, RowsAreAuditedUnderTheirNamesAndTiers) {
         {Route::Mute, "volume_mute", "safe"},
         {Route::VolumeUp, "volume_up", "safe"},
         {Route::VolumeDown, "volume_down", "safe"},
+        {Route::Undo, "undo_action", "sensitive"},
+        {Route::UndoHistory, "", ""},
     };
     const auto rows = orva::route_rows();
     ASSERT_EQ(rows.size(), std::size(expected));
