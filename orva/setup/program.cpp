@@ -6,11 +6,15 @@
 
 namespace orva {
 
+Roots default_roots() {
+    return choose_roots(platform::executable_path(), ORVA_SOURCE_DIR, ORVA_BINARY_DIR);
+}
+
 Roots program_roots(const ProgramOptions &options) {
     std::optional<Roots> chosen;
     auto choose = [&]() -> const Roots & {
         if (!chosen)
-            chosen = choose_roots(platform::executable_path(), ORVA_SOURCE_DIR, ORVA_BINARY_DIR);
+            chosen = default_roots();
         return *chosen;
     };
     const auto project = options.project_root ? *options.project_root : choose().project;

@@ -27,6 +27,9 @@ struct Program {
     std::optional<std::string> voice_url;
 };
 
+// The folders chosen from where the program runs: its source tree when run from its build
+// tree, otherwise the installed files and the user's data folder.
+Roots default_roots();
 // Folders given are taken as they are; only the rest is chosen from where the program runs.
 Roots program_roots(const ProgramOptions &options);
 

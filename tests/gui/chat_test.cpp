@@ -63,7 +63,7 @@ TEST_F(WindowTest, PathsAndAddressesInRepliesOpenOnClickAndMessagesCanBeCopied) 
               QStringLiteral("Fail disimpan di /tmp/laporan.txt, lihat https://contoh.my/a?b=1."));
 }
 
-class RestoredWindowTest : public WindowTest {
+class RestoredWindowTest : public ProgramWindowTest {
   protected:
     void SetUp() override {
         // Two earlier days of conversation, written by the real store before the window opens.

@@ -12,27 +12,14 @@
 
 #include "orva/text/path.hpp"
 #include "orva/ui/texts.hpp"
+#include "tests/support/process_state.hpp"
 #include "window_fixture.hpp"
 
 namespace orva::test {
 namespace {
 
-bool pid_alive(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    const auto paren = line.rfind(')');
-    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
-}
-
-class RealCoreWindowTest : public WindowTest {
+class RealCoreWindowTest : public ProgramWindowTest {
   protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        core->real = true;
-    }
-
     // Sends `text` as pasted into the entry, then confirms what the engine asks about.
     QString paste_and_confirm(const QString &text) {
         app->entry->clear();

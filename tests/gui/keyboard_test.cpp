@@ -103,8 +103,7 @@ TEST_F(WindowTest, UpAndDownWalkTheLinesSentBefore) {
     EXPECT_EQ(app->entry->textCursor().blockNumber(), 0);
 }
 
-TEST_F(WindowTest, ShortcutsClearTheViewShowHelpOpenTheAuditAndClose) {
-    core->real = true;
+TEST_F(ProgramWindowTest, ShortcutsClearTheViewShowHelpOpenTheAuditAndClose) {
     type_and_enter(QStringLiteral("hai orva"));
     ASSERT_TRUE(wait_until_ready());
 

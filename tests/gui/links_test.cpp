@@ -16,12 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LinkTest : public WindowTest {
+class LinkTest : public ProgramWindowTest {
   protected:
     void SetUp() override {
         sandbox.add_recorder("xdg-open");
-        WindowTest::SetUp();
-        core->real = true;
+        ProgramWindowTest::SetUp();
     }
 
     // Clicks the middle of the newest place where `needle` is drawn.

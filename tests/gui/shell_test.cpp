@@ -21,7 +21,7 @@ TEST_F(WindowTest, CreatesTheDataRootWithItsParents) {
     const std::filesystem::path nested = folder.path().toStdString() + "/deep/er/data";
     parts.roots = Roots{folder.path().toStdString() + "/project", nested};
     parts.make_core = [](const std::filesystem::path &project, const std::filesystem::path &data) {
-        return std::make_shared<ScriptedCore>(project, data, service_addresses_from_environment());
+        return std::make_shared<ORVACore>(project, data, service_addresses_from_environment());
     };
     parts.make_speech = [this](Assistant &, const Roots &) { return recording_speech(); };
     ORVAApp second(std::move(parts));
@@ -251,8 +251,8 @@ TEST_F(WindowTest, TheAuditDialogListsTheNewestTwentyEntries) {
     EXPECT_EQ(app->audit_text(), "Belum ada tindakan direkodkan.");
 
     for (int i = 1; i <= 25; ++i)
-        core->store().add_audit("action_" + std::to_string(i), i % 2 ? "safe" : "critical", i % 3 != 0,
-                                std::string_view("butiran"));
+        core->add_audit({0, "2026-03-14T09:26:00", "action_" + std::to_string(i), i % 2 ? "safe" : "critical",
+                         i % 3 != 0, "butiran"});
     const auto text = QString::fromStdString(app->audit_text());
     const auto lines = text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 20);

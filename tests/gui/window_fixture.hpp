@@ -11,14 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "orva/core/engine.hpp"
@@ -26,63 +21,19 @@
 #include "orva/ui/app.hpp"
 #include "orva/ui/chat_log.hpp"
 #include "orva/ui/command_entry.hpp"
+#include "stand_in_assistant.hpp"
 
 namespace orva::test {
 
-// A core whose replies the test sets: it may take its time, fail, or answer a fixed text.
-// The real store under it still records what the real core would.
-class ScriptedCore : public ORVACore {
-  public:
-    using ORVACore::ORVACore;
-
-    Reply handle(std::string_view raw_text) override {
-        {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(raw_text);
-        }
-        if (real)
-            return ORVACore::handle(raw_text);
-        inside = true;
-        std::this_thread::sleep_for(delay);
-        inside = false;
-        std::lock_guard lock(mutex_);
-        if (failure)
-            throw std::runtime_error(*failure);
-        return {reply.value_or("balas: " + std::string(raw_text))};
-    }
-
-    std::vector<std::string> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-    void set_reply(std::string text) {
-        std::lock_guard lock(mutex_);
-        reply = std::move(text);
-        failure.reset();
-    }
-
-    void set_failure(std::string message) {
-        std::lock_guard lock(mutex_);
-        failure = std::move(message);
-    }
-
-    std::chrono::milliseconds delay{0};
-    std::atomic<bool> inside{false};
-    // Lines go to the real engine (routing, confirmation, actions), only recorded here.
-    std::atomic<bool> real{false};
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-    std::optional<std::string> reply;
-    std::optional<std::string> failure;
-};
-
-// One window over a scripted core in temporary folders, shown on the offscreen platform.
+// One window over a stand-in assistant in temporary folders, shown on the offscreen platform.
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override { open_window(); }
+
+    // What stands behind the stand-in: nothing for tests of the window alone.
+    virtual std::shared_ptr<Assistant> make_engine(const std::filesystem::path &, const std::filesystem::path &) {
+        return nullptr;
+    }
 
     void open_window(AppParts parts = {}) {
         ASSERT_TRUE(folder.isValid());
@@ -90,7 +41,7 @@ class WindowTest : public ::testing::Test {
         parts.roots = Roots{where / "project", where / "data"};
         std::filesystem::create_directories(where / "project");
         parts.make_core = [this](const std::filesystem::path &project, const std::filesystem::path &data) {
-            core = std::make_shared<ScriptedCore>(project, data, service_addresses_from_environment());
+            core = std::make_shared<StandInAssistant>(make_engine(project, data));
             return core;
         };
         // The real check may still be asking for a local model when a short test ends, and a
@@ -145,7 +96,7 @@ class WindowTest : public ::testing::Test {
     std::pair<QString, QString> last_block() const { return chat_blocks().back(); }
 
     QTemporaryDir folder;
-    std::shared_ptr<ScriptedCore> core;
+    std::shared_ptr<StandInAssistant> core;
     std::unique_ptr<ORVAApp> app;
     std::vector<std::string> spoken;
     int speech_closed = 0;
@@ -154,6 +105,16 @@ class WindowTest : public ::testing::Test {
         result.data = nlohmann::ordered_json{{"ram", 37}, {"disk_free", 120.25}};
         return result;
     };
+};
+
+// The same window over the real engine and its store, for tests of the whole program: the
+// stand-in in front of it only records the lines.
+class ProgramWindowTest : public WindowTest {
+  protected:
+    std::shared_ptr<Assistant> make_engine(const std::filesystem::path &project,
+                                           const std::filesystem::path &data) override {
+        return std::make_shared<ORVACore>(project, data, service_addresses_from_environment());
+    }
 };
 
 } // namespace orva::test

@@ -4,9 +4,8 @@
 
 #include "orva/core/engine.hpp"
 #include "orva/setup/environment.hpp"
-#include "tests/support/loopback_http.hpp"
 #include "tests/support/replies.hpp"
-#include "tests/support/stand_ins.hpp"
+#include "tests/support/stand_in_site.hpp"
 
 namespace {
 
@@ -16,19 +15,15 @@ using orva::test::RQ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using orva::test::LoopbackHttpServer;
-using orva::test::Sandbox;
 using orva::test::wait_recorded;
 using Calls = std::vector<std::vector<std::string>>;
 
-class PcRoutingTest : public ::testing::Test {
+class PcRoutingTest : public orva::test::StandInSiteTest {
   protected:
-    Sandbox sandbox;
-    LoopbackHttpServer site;
     std::unique_ptr<orva::ORVACore> core;
 
     void SetUp() override {
-        orva::test::only_stand_ins_on_path(sandbox);
+        StandInSiteTest::SetUp();
         for (const char *program : {"xdg-open", "google-chrome", "shutdown", "loginctl", "wpctl", "kill"})
             sandbox.add_recorder(program);
         orva::test::add_script(sandbox, "import", "printf 'png' > \"$3\"");

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "orva/actions/windows_actions.hpp"
-#include "tests/support/loopback_http.hpp"
 #include "tests/support/replies.hpp"
-#include "tests/support/stand_ins.hpp"
+#include "tests/support/stand_in_site.hpp"
 
 namespace {
 
@@ -14,20 +13,16 @@ using orva::test::RQ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using orva::test::LoopbackHttpServer;
-using orva::test::Sandbox;
 using orva::test::wait_recorded;
 using Calls = std::vector<std::vector<std::string>>;
 
-class WebTest : public ::testing::Test {
+class WebTest : public orva::test::StandInSiteTest {
   protected:
-    Sandbox sandbox;
-    LoopbackHttpServer site;
     orva::WindowsActions actions{
         orva::ActionsConfig{site.base_url() + "/", 3s}}; // generous: these fetches must succeed even on a busy machine
 
     void SetUp() override {
-        orva::test::only_stand_ins_on_path(sandbox);
+        StandInSiteTest::SetUp();
         sandbox.add_recorder("xdg-open");
     }
     std::string results(const std::string &encoded) const {

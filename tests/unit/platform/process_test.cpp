@@ -10,6 +10,7 @@
 #include <signal.h>
 
 #include "orva/platform/process.hpp"
+#include "tests/support/process_state.hpp"
 
 using namespace std::chrono_literals;
 using orva::platform::end_running_children;
@@ -17,19 +18,7 @@ using orva::platform::Process;
 using orva::platform::ProcessOutput;
 using orva::platform::run;
 
-namespace {
-
-// Alive and not a zombie waiting for whoever inherited it.
-bool pid_alive(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    const auto paren = line.rfind(')');
-    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
-}
-
-} // namespace
+using orva::test::pid_alive;
 
 TEST(Process, CapturesBothStreamsSeparatelyWithExitCode) {
     auto r = run({"/bin/sh", "-c", "printf out; printf err >&2; exit 3"});

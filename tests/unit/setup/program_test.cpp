@@ -18,19 +18,20 @@ using orva::test::ScopedEnv;
 using orva::test::TempDir;
 using orva::test::write_file;
 
-// Run from the build tree, a folder left unsaid is the source tree.
+// A folder left unsaid is the one the program would choose where it runs (the source tree in a
+// build tree here; the installed folders under Wine, where that tree's path means nothing).
 TEST(ProgramRoots, GivenFoldersAreTakenAsTheyAreAndAProjectRootAloneHoldsTheDataToo) {
-    const std::filesystem::path source = ORVA_SOURCE_DIR;
+    const auto chosen = orva::default_roots();
     struct Row {
         const char *why;
         ProgramOptions options;
         std::filesystem::path project, data;
     };
     const Row rows[] = {
-        {"nothing given", {}, source, source},
+        {"nothing given", {}, chosen.project, chosen.data},
         {"both given", {"/srv/p", "/srv/d"}, "/srv/p", "/srv/d"},
         {"project only", {"/srv/p", std::nullopt}, "/srv/p", "/srv/p"},
-        {"data only", {std::nullopt, "/srv/d"}, source, "/srv/d"},
+        {"data only", {std::nullopt, "/srv/d"}, chosen.project, "/srv/d"},
     };
     for (const auto &row : rows) {
         const auto roots = orva::program_roots(row.options);
