@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <set>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "orva/platform/files.hpp"
 #include "orva/platform/folders.hpp"
 #include "orva/platform/process.hpp"
+#include "orva/platform/trash_record.hpp"
 
 namespace fs = std::filesystem;
 
@@ -59,39 +59,8 @@ std::set<fs::path> records(const TrashDir &trash) {
     return found;
 }
 
-int hex(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// The Path= line of a record, with its %XX escapes undone.
-std::string recorded_path(const fs::path &record) {
-    std::ifstream in(record);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.starts_with("Path="))
-            continue;
-        std::string out;
-        for (std::size_t i = 5; i < line.size(); ++i) {
-            if (line[i] == '%' && i + 2 < line.size() && hex(line[i + 1]) >= 0 && hex(line[i + 2]) >= 0) {
-                out += static_cast<char>(hex(line[i + 1]) * 16 + hex(line[i + 2]));
-                i += 2;
-            } else {
-                out += line[i];
-            }
-        }
-        return out;
-    }
-    return {};
-}
-
 bool names(const TrashDir &trash, const fs::path &record, const fs::path &original) {
-    const fs::path written = recorded_path(record);
+    const fs::path written = trash_record_path(record);
     if (written == original)
         return true;
     return !trash.top.empty() && trash.top / written == original;
@@ -132,20 +101,6 @@ Outcome move_to_trash(const fs::path &path, TrashEntry *entry) {
         }
     }
     return Outcome::success();
-}
-
-bool in_trash(const TrashEntry &entry) {
-    return !entry.item.empty() && platform::exists(entry.item) && platform::is_file(entry.info);
-}
-
-std::error_code restore_from_trash(const TrashEntry &entry, const fs::path &original) {
-    if (!in_trash(entry))
-        return std::make_error_code(std::errc::no_such_file_or_directory);
-    if (auto ec = rename_no_replace(entry.item, original))
-        return ec;
-    std::error_code ec;
-    fs::remove(entry.info, ec);
-    return {};
 }
 
 } // namespace orva::platform

@@ -8,35 +8,26 @@
 #include <string>
 
 #include "orva/platform/win32/jobs.hpp"
+#include "orva/platform/win32/kernel_function.hpp"
 #include "orva/platform/win32/wide.hpp"
 
 namespace orva::platform {
 namespace {
 
 // Thread descriptions arrived in Windows 10 1607: looked up, so older systems still start.
-template <typename F> F kernel_function(const char *name) {
-    F f = nullptr;
-    if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll")) {
-        const FARPROC address = GetProcAddress(kernel, name);
-        static_assert(sizeof f == sizeof address);
-        std::memcpy(&f, &address, sizeof f);
-    }
-    return f;
-}
-
 using SetDescription = HRESULT(WINAPI *)(HANDLE, PCWSTR);
 using GetDescription = HRESULT(WINAPI *)(HANDLE, PWSTR *);
 
 } // namespace
 
 void set_current_thread_name(std::string_view name) {
-    static const auto set = kernel_function<SetDescription>("SetThreadDescription");
+    static const auto set = win32::kernel_function<SetDescription>("SetThreadDescription");
     if (set)
         set(GetCurrentThread(), win32::wide(name).c_str());
 }
 
 std::string_view current_thread_name(char (&buffer)[64]) {
-    static const auto get = kernel_function<GetDescription>("GetThreadDescription");
+    static const auto get = win32::kernel_function<GetDescription>("GetThreadDescription");
     buffer[0] = '\0';
     wchar_t *description = nullptr;
     if (get && SUCCEEDED(get(GetCurrentThread(), &description)) && description) {
