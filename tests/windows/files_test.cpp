@@ -2,6 +2,7 @@
 
 #include "orva/actions/windows_actions.hpp"
 #include "orva/platform/files.hpp"
+#include "orva/text/path.hpp"
 #include "tests/support/cli_runner.hpp"
 #include "tests/support/sandbox.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -54,7 +55,7 @@ TEST(WindowsFiles, CreateCopyMoveAndRenameNeverReplace) {
 TEST(WindowsFiles, UndoBringsARecycledFolderBackWithItsContent) {
     orva::test::Sandbox sandbox;
     const orva::test::CliRun run{sandbox.root() / "project", sandbox.root() / "data", {}};
-    const auto folder = sandbox.home() / "Laporan Ëmak";
+    const auto folder = sandbox.home() / orva::text::to_path("Laporan Ëmak");
     const auto made = orva::test::run_cli_json(run, {"buat folder Laporan Ëmak"}, sandbox.home());
     ASSERT_EQ(made.size(), 1u);
     ASSERT_TRUE(fs::is_directory(folder)) << made[0];
@@ -66,11 +67,11 @@ TEST(WindowsFiles, UndoBringsARecycledFolderBackWithItsContent) {
     ASSERT_FALSE(fs::exists(sandbox.trash_files() / "nota.txt"));
     EXPECT_TRUE(replies[1].ends_with("telah dipindahkan ke Recycle Bin.")) << replies[1];
     EXPECT_NE(replies[2].find("Urungkan: pulihkan \u2018Laporan \u00cbmak\u2019 dari Recycle Bin ke " +
-                              sandbox.home().string()),
+                              orva::text::utf8(sandbox.home())),
               std::string::npos)
         << replies[2];
     EXPECT_EQ(replies[3], "Tindakan diurungkan: \u2018Laporan \u00cbmak\u2019 telah dipulihkan ke " +
-                              sandbox.home().string() + ".");
+                              orva::text::utf8(sandbox.home()) + ".");
     EXPECT_EQ(orva::test::read_file(folder / "nota.txt"), "isi penting");
     EXPECT_NE(replies[4].find("sudah diurungkan"), std::string::npos) << replies[4];
     std::error_code ec;
