@@ -178,8 +178,9 @@ std::string ORVACore::_handle_confirmation(std::string_view folded) {
     switch (Confirmations::read(folded)) {
     case Confirmations::Answer::no: {
         const auto taken = confirmations_.take();
-        db_.add_audit(taken.action.audit_action, risk_key(RiskTier::critical), false,
-                      std::string_view("Dibatalkan pengguna"));
+        // The details are the refusal's fixed words; what was refused is kept beside them.
+        db_.add_audit_about(taken.action.audit_action, risk_key(RiskTier::critical), false, "Dibatalkan pengguna",
+                            taken.action.description);
         line_.acted = true;
         std::string reply = "Baik, tindakan dibatalkan. Tiada perubahan dibuat.";
         if (taken.held)

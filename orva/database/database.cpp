@@ -41,6 +41,10 @@ CREATE TABLE IF NOT EXISTS journal (
     record TEXT NOT NULL,
     state TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS audit_subjects (
+    audit_id INTEGER PRIMARY KEY,
+    subject TEXT NOT NULL
+);
 )sql";
 
 void bind_text(SQLite::Statement &statement, int index, std::string_view text) {
@@ -185,7 +189,7 @@ void ORVADatabase::add_audit(std::string_view action, std::string_view risk, boo
 
 void ORVADatabase::add_journalled_audit(std::string_view action, std::string_view risk, std::string_view details,
                                         std::string_view record) {
-    audit_with(action, risk, details, [&](SQLite::Database &db, std::int64_t audit_id, const std::string &now) {
+    audit_with(action, risk, true, details, [&](SQLite::Database &db, std::int64_t audit_id, const std::string &now) {
         SQLite::Statement insert(
             db, "INSERT INTO journal (created_at, audit_id, action, record, state) VALUES (?, ?, ?, ?, 'done')");
         bind_text(insert, 1, now);
@@ -250,23 +254,24 @@ void ORVADatabase::set_journal_state(std::int64_t id, std::string_view state) {
 
 void ORVADatabase::finish_undo(std::int64_t id, std::string_view action, std::string_view risk,
                                std::string_view details) {
-    audit_with(action, risk, details, [&](SQLite::Database &db, std::int64_t, const std::string &) {
+    audit_with(action, risk, true, details, [&](SQLite::Database &db, std::int64_t, const std::string &) {
         SQLite::Statement update(db, "UPDATE journal SET state = 'undone' WHERE id = ?");
         update.bind(1, id);
         update.exec();
     });
 }
 
-// A successful audit row and what `more` writes with it (given the row's id and stamp), in one
-// transaction under the lock: both are there afterwards, or neither.
+// An audit row and what `more` writes with it (given the row's id and stamp), in one transaction
+// under the lock: both are there afterwards, or neither.
 template <class More>
-void ORVADatabase::audit_with(std::string_view action, std::string_view risk, std::string_view details, More &&more) {
+void ORVADatabase::audit_with(std::string_view action, std::string_view risk, bool success, std::string_view details,
+                              More &&more) {
     std::lock_guard guard(_lock);
     guarded(Step::write, path_, [&] {
         auto db = connect(path_);
         SQLite::Transaction transaction(db);
         const auto now = timestamp();
-        insert_audit(db, now, action, risk, true, details);
+        insert_audit(db, now, action, risk, success, details);
         more(db, db.getLastInsertRowid(), now);
         transaction.commit();
     });
@@ -275,6 +280,16 @@ void ORVADatabase::audit_with(std::string_view action, std::string_view risk, st
 void ORVADatabase::add_audit(std::string_view action, std::string_view risk, bool success,
                              const nlohmann::ordered_json &details) {
     add_audit(action, risk, success, std::string_view(spaced_json(details)));
+}
+
+void ORVADatabase::add_audit_about(std::string_view action, std::string_view risk, bool success,
+                                   std::string_view details, std::string_view subject) {
+    audit_with(action, risk, success, details, [&](SQLite::Database &db, std::int64_t audit_id, const std::string &) {
+        SQLite::Statement insert(db, "INSERT INTO audit_subjects (audit_id, subject) VALUES (?, ?)");
+        insert.bind(1, audit_id);
+        bind_text(insert, 2, subject);
+        insert.exec();
+    });
 }
 
 std::vector<MessageRow> ORVADatabase::recent_messages(int limit) const {
@@ -295,13 +310,19 @@ std::vector<AuditRow> ORVADatabase::recent_audit(int limit) const {
     return guarded(Step::read, path_, [&] {
         auto db = connect(path_);
         SQLite::Statement query(
-            db, "SELECT id, created_at, action, risk, success, details FROM audit_log ORDER BY id DESC LIMIT ?");
+            db, "SELECT a.id, a.created_at, a.action, a.risk, a.success, a.details, COALESCE(s.subject, '') AS subject "
+                "FROM audit_log a LEFT JOIN audit_subjects s ON s.audit_id = a.id ORDER BY a.id DESC LIMIT ?");
         query.bind(1, limit);
         std::vector<AuditRow> rows;
         while (query.executeStep()) {
-            rows.push_back({query.getColumn("id").getInt64(), query.getColumn("created_at").getString(),
-                            query.getColumn("action").getString(), query.getColumn("risk").getString(),
-                            query.getColumn("success").getInt64(), query.getColumn("details").getString()});
+            rows.push_back({query.getColumn("id").getInt64(),
+                            query.getColumn("created_at").getString(),
+                            query.getColumn("action").getString(),
+                            query.getColumn("risk").getString(),
+                            query.getColumn("success").getInt64(),
+                            query.getColumn("details").getString(),
+                            {},
+                            query.getColumn("subject").getString()});
         }
         return rows;
     });

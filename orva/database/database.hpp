@@ -28,6 +28,10 @@ class ORVADatabase {
     void add_audit(std::string_view action, std::string_view risk, bool success, std::string_view details);
     // A map of details is stored as its JSON text with non-ASCII characters kept as themselves.
     void add_audit(std::string_view action, std::string_view risk, bool success, const nlohmann::ordered_json &details);
+    // A row whose details cannot say what it was about (a confirmation the user refused is
+    // "Dibatalkan pengguna"), kept with its subject, in one transaction.
+    void add_audit_about(std::string_view action, std::string_view risk, bool success, std::string_view details,
+                         std::string_view subject);
 
     // A file action that succeeded: its audit row and its journal entry (`record`, JSON text), in
     // one transaction, so that no entry outlives an action that did not happen and no action is
@@ -54,7 +58,8 @@ class ORVADatabase {
   private:
     std::string timestamp() const;
     template <class More>
-    void audit_with(std::string_view action, std::string_view risk, std::string_view details, More &&more);
+    void audit_with(std::string_view action, std::string_view risk, bool success, std::string_view details,
+                    More &&more);
 
     std::filesystem::path path_;
     const platform::Clock *clock_;

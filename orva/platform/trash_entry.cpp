@@ -6,8 +6,7 @@ namespace orva::platform {
 
 // Both systems keep an item and its record side by side; only finding them differs.
 bool in_trash(const TrashEntry &entry) {
-    return !entry.item.empty() && !entry.info.empty() && platform::exists(entry.item) &&
-           platform::exists(entry.info);
+    return !entry.item.empty() && !entry.info.empty() && platform::exists(entry.item) && platform::exists(entry.info);
 }
 
 std::error_code restore_from_trash(const TrashEntry &entry, const std::filesystem::path &original) {

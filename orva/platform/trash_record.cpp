@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-
 namespace orva::platform {
 namespace {
 

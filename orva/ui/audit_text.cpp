@@ -46,6 +46,8 @@ std::string audit_dialog_text(const std::vector<AuditRow> &rows) {
         // What the action touched and how it ended, and for a file action whether it can still
         // be taken back.
         text += one_line(rows[r].details);
+        if (!rows[r].subject.empty())
+            text += " \u2014 " + one_line(rows[r].subject);
         if (!rows[r].undo.empty())
             text += " | " + rows[r].undo;
     }

@@ -23,6 +23,9 @@ struct AuditRow {
     // For a journalled action, whether it can still be undone, in the words of the history list;
     // empty for every other row. The store leaves it empty: the engine fills it in.
     std::string undo = {};
+    // What the row was about when its details do not say, such as the question of a confirmation
+    // the user refused; empty otherwise.
+    std::string subject = {};
 };
 
 // One entry of the undo journal: a file action that succeeded, with what it takes to check later

@@ -247,6 +247,22 @@ TEST_F(WindowTest, TheEntryHasTheFocusAndShowsThePlaceholderWhileEmpty) {
     EXPECT_EQ(app->entry->text(), QStringLiteral("buka "));
 }
 
+// Past the columns, each line says what the action touched and how it ended: a refused
+// confirmation adds what was refused, a journalled file action whether it can still be undone.
+TEST_F(WindowTest, TheAuditDialogSaysWhatEachEntryTouched) {
+    core->add_audit(
+        {0, "2026-03-14T09:26:00", "create_file", "safe", 1, "Fail telah dicipta: C:\\a.txt", "boleh diurungkan"});
+    core->add_audit({0, "2026-03-14T09:27:00", "recycle", "critical", 0, "Dibatalkan pengguna", "",
+                     "Padam fail C:\\nota.txt?\nIa akan dipindahkan ke Recycle Bin."});
+    const auto text = QString::fromStdString(app->audit_text()).split(QLatin1Char('\n'));
+    ASSERT_EQ(text.size(), 2);
+    EXPECT_TRUE(text[0].endsWith(QString::fromUtf8(
+        "| FAIL | Dibatalkan pengguna \u2014 Padam fail C:\\nota.txt? / Ia akan dipindahkan ke Recycle Bin.")))
+        << text[0].toStdString();
+    EXPECT_TRUE(text[1].endsWith(QStringLiteral("| OK   | Fail telah dicipta: C:\\a.txt | boleh diurungkan")))
+        << text[1].toStdString();
+}
+
 TEST_F(WindowTest, TheAuditDialogListsTheNewestTwentyEntries) {
     EXPECT_EQ(app->audit_text(), "Belum ada tindakan direkodkan.");
 

@@ -116,6 +116,8 @@ TEST_F(UndoTest, AnUndoIsAuditedAndASecondOneTakesBackTheActionBefore) {
     EXPECT_EQ(rows[2].action, "undo_action");
     EXPECT_EQ(rows[2].risk, "critical"); // the cancel, as every refused confirmation
     EXPECT_EQ(rows[2].details, "Dibatalkan pengguna");
+    // The row still says what was refused.
+    EXPECT_TRUE(rows[2].subject.starts_with("Urungkan: tukar nama \u2018c.txt\u2019")) << rows[2].subject;
     for (std::size_t i : {3u, 4u}) {
         EXPECT_EQ(rows[i].action, "undo_action");
         EXPECT_EQ(rows[i].risk, "sensitive");
@@ -123,6 +125,22 @@ TEST_F(UndoTest, AnUndoIsAuditedAndASecondOneTakesBackTheActionBefore) {
     }
     EXPECT_EQ(rows[3].details, renamed);
     EXPECT_EQ(rows[4].details, moved);
+    for (std::size_t i : {0u, 1u, 3u, 4u})
+        EXPECT_EQ(rows[i].subject, "") << i;
+}
+
+// A refused delete names the file it would have recycled, beside the refusal's own words.
+TEST_F(UndoTest, ARefusedDeleteKeepsWhatItWouldHaveRecycled) {
+    write_file(home("nota.txt"), "isi");
+    const auto question = say("padam fail " + p("nota.txt"));
+    ASSERT_TRUE(question.starts_with("PENGESAHAN DIPERLUKAN\n")) << question;
+    say("batal");
+    EXPECT_EQ(read_file(home("nota.txt")), "isi");
+    const auto rows = audit();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().details, "Dibatalkan pengguna");
+    EXPECT_NE(rows.back().subject.find(p("nota.txt")), std::string::npos) << rows.back().subject;
+    EXPECT_NE(question.find(rows.back().subject), std::string::npos);
 }
 
 TEST_F(UndoTest, RefusalsChangeNothingAndSayWhatIsInTheWay) {

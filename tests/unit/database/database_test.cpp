@@ -35,7 +35,7 @@ TEST_F(Store, ConstructionCreatesMissingFoldersAndItsTables) {
     std::vector<std::string> tables;
     while (q.executeStep())
         tables.push_back(q.getColumn(0).getString());
-    EXPECT_EQ(tables, (std::vector<std::string>{"audit_log", "journal", "messages"}));
+    EXPECT_EQ(tables, (std::vector<std::string>{"audit_log", "audit_subjects", "journal", "messages"}));
     EXPECT_TRUE(db.recent_messages().empty());
     EXPECT_TRUE(db.recent_audit().empty());
 }
