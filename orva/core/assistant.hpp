@@ -33,6 +33,10 @@ class Assistant {
     // Follows the progress of every line from now on. An assistant with no progress to report
     // never calls it.
     virtual void subscribe(EngineListener) {}
+    // Stops the line that runs now; callable from any thread, returns at once. The line's
+    // requests are abandoned and its child processes ended, and `handle` soon returns what
+    // was shown so far, marked as stopped. Nothing happens when no line runs.
+    virtual void stop() {}
 };
 
 } // namespace orva

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "orva/core/answering/answer.hpp"
@@ -8,14 +9,16 @@
 namespace orva {
 
 // A line's progress as a front end may follow it: it started, which source is being asked,
-// and that it is done (its reply follows).
+// a piece of the answer's text as the model writes it, and that it is done (its reply follows,
+// and its text replaces the pieces shown).
 struct EngineEvent {
-    enum class Kind { started, asking, finished };
+    enum class Kind { started, asking, partial, finished };
     Kind kind = Kind::started;
     AnswerSource source = AnswerSource::cloud; // for asking
+    std::string text = {};                     // for partial: the new piece only
 };
 
-// "started", "asking", "finished".
+// "started", "asking", "partial", "finished".
 std::string_view event_key(EngineEvent::Kind kind);
 
 // Called on the thread that runs the line; it must be quick.

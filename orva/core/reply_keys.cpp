@@ -13,7 +13,7 @@ std::string_view reply_kind_key(ReplyKind kind) {
 }
 
 std::string_view event_key(EngineEvent::Kind kind) {
-    static constexpr std::array<std::string_view, 3> KEYS{"started", "asking", "finished"};
+    static constexpr std::array<std::string_view, 4> KEYS{"started", "asking", "partial", "finished"};
     return KEYS[static_cast<std::size_t>(kind)];
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "orva/setup/program.hpp"
 
@@ -19,6 +20,16 @@ class SpeechOutput {
     virtual void stop() = 0;
     // Waits for the queued speech to end, at most `limit`; true when it did.
     virtual bool wait_idle(std::chrono::milliseconds limit) = 0;
+
+    // A reply spoken while it is being written. `begin_reply` stops what is said; `add_text`
+    // takes the pieces as they arrive, and each whole sentence is spoken as soon as it is
+    // complete; `finish_reply` takes the final text as shown and says what is still unsaid of
+    // it, so that in the end exactly what `say(shown)` would say has been said.
+    virtual void begin_reply() {}
+    virtual void add_text(std::string_view /*piece*/) {}
+    virtual void finish_reply(const std::string &shown) { say(shown); }
+    // Muted, nothing is spoken and what plays stops at once; unmuted, later replies speak.
+    virtual void set_muted(bool /*muted*/) {}
 };
 
 // Starts the speech service with the program's settings and voice address.
