@@ -114,7 +114,8 @@ std::optional<Json> GoogleAIClient::plan_windows_action(std::string_view request
 }
 
 std::string GoogleAIClient::answer(std::string_view question, const std::vector<ChatMessage> &history,
-                                   net::Seconds timeout) const {
+                                   net::Seconds timeout, const TextPieces & /*pieces*/,
+                                   const StopSignal * /*stop*/) const {
     if (!configured())
         throw RuntimeError("Google AI belum disambungkan. Tetapkan GEMINI_API_KEY pada Windows.");
     auto hops = interact(google_ai::answer_prompt(question, history), true, timeout);

@@ -11,6 +11,7 @@
 #include "orva/net/chat_message.hpp"
 #include "orva/net/http_client.hpp"
 #include "orva/values/runtime_error.hpp"
+#include "orva/values/streaming.hpp"
 
 namespace orva {
 
@@ -45,9 +46,12 @@ class GoogleAIClient {
     std::optional<nlohmann::ordered_json> plan_windows_action(std::string_view request,
                                                               net::Seconds timeout = net::Seconds(45)) const;
     // The Malay answer, followed by the cited pages. Raises RuntimeError on any failure of the
-    // first request; an answer cut short by a later one ends with CUT_LINE.
+    // first request; an answer cut short by a later one ends with CUT_LINE. With `pieces`, the
+    // answer is streamed and its text handed over as it arrives (the return value is the same);
+    // once `stop` is set the request is abandoned and Stopped raised.
     std::string answer(std::string_view question, const std::vector<ChatMessage> &history = {},
-                       net::Seconds timeout = net::Seconds(90)) const;
+                       net::Seconds timeout = net::Seconds(90), const TextPieces &pieces = {},
+                       const StopSignal *stop = nullptr) const;
 
     const std::string &endpoint() const { return endpoint_; }
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "orva/values/streaming.hpp"
 
 namespace orva::net {
 
@@ -27,6 +30,11 @@ struct HttpRequest {
     // The whole exchange, connection included, must end within this.
     std::chrono::milliseconds timeout{15000};
     bool follow_redirects = true;
+    // When set, the body is handed over piece by piece as it arrives, instead of being kept in
+    // the response (an error status still keeps its body).
+    std::function<void(std::string_view)> on_body = {};
+    // When set, the exchange is abandoned (its connection closed) soon after a stop is asked for.
+    const StopSignal *stop = nullptr;
 };
 
 struct HttpResponse {
@@ -35,6 +43,8 @@ struct HttpResponse {
     std::string error;
     // The time limit ran out (then `error` says so too).
     bool timed_out = false;
+    // The exchange was abandoned because a stop was asked for (then `error` says so too).
+    bool stopped = false;
     long status = 0;
     // Header names in lower case; a repeated header keeps its last value.
     std::map<std::string, std::string> headers;

@@ -83,7 +83,8 @@ bool OllamaClient::available(net::Seconds timeout) const {
     });
 }
 
-std::string OllamaClient::chat(const std::vector<ChatMessage> &messages, net::Seconds timeout, int num_predict) const {
+std::string OllamaClient::chat(const std::vector<ChatMessage> &messages, net::Seconds timeout, int num_predict,
+                               const TextPieces & /*pieces*/, const StopSignal * /*stop*/) const {
     const auto response = post("/api/chat", chat_body(model, messages, num_predict), timeout);
     if (!response.transport_ok())
         throw RuntimeError("Ollama tidak dapat dihubungi: " + response.error);

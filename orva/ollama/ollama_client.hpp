@@ -9,6 +9,7 @@
 #include "orva/net/chat_message.hpp"
 #include "orva/net/http_client.hpp"
 #include "orva/values/runtime_error.hpp"
+#include "orva/values/streaming.hpp"
 
 namespace orva {
 
@@ -38,9 +39,11 @@ class OllamaClient {
     // max(1, wait) seconds for it.
     bool ensure_available(net::Seconds wait = net::Seconds(8.0)) const;
     // The model's reply, trimmed. Raises RuntimeError on an error status, no answer or a body
-    // that is not JSON.
+    // that is not JSON. With `pieces`, the reply is streamed and its text handed over as it
+    // arrives (the return value is the same); once `stop` is set the request is abandoned and
+    // Stopped raised.
     std::string chat(const std::vector<ChatMessage> &messages, net::Seconds timeout = net::Seconds(120),
-                     int num_predict = 256) const;
+                     int num_predict = 256, const TextPieces &pieces = {}, const StopSignal *stop = nullptr) const;
     // Loads the model and keeps it loaded. Never raises.
     bool warmup(net::Seconds timeout = net::Seconds(60)) const;
 
