@@ -277,6 +277,9 @@ std::string ORVACore::_answer_question(std::string_view question) {
         notify({EngineEvent::Kind::partial, writing, std::string(piece)});
     };
     auto answer = answers_.answer(question, asking, pieces, stop.get());
+    // A step that gave up because of the stop may have read as a failure of its service.
+    if (stop)
+        stop->check();
     line_.failed = line_.failed || answer.failed;
     if (answer.source)
         line_.source = std::move(answer.source);

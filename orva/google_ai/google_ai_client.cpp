@@ -65,12 +65,11 @@ bool GoogleAIClient::configured() {
 }
 
 Json GoogleAIClient::_post(const Json &payload, net::Seconds timeout) const {
-    Json partial;
-    return exchange(payload, timeout, nullptr, nullptr, partial);
+    return exchange(payload, timeout, nullptr, nullptr);
 }
 
-Json GoogleAIClient::exchange(Json payload, net::Seconds timeout, net::TrimmedPieces *pieces, const StopSignal *stop,
-                              Json &partial) const {
+Json GoogleAIClient::exchange(Json payload, net::Seconds timeout, net::TrimmedPieces *pieces,
+                              const StopSignal *stop) const {
     const auto key = api_key();
     if (pieces)
         payload["stream"] = true;
@@ -97,15 +96,10 @@ Json GoogleAIClient::exchange(Json payload, net::Seconds timeout, net::TrimmedPi
         check(net::fetch(request), key);
         return stream.finish();
     } catch (const net::MalformedStream &) {
-        partial = stream.partial();
         unreachable("jawapan bukan JSON yang sah", key);
     } catch (const net::StreamedFailure &failure) {
-        partial = stream.partial();
         const auto said = without_key(std::string(text::trim(failure.what())), key);
         throw RuntimeError(said.empty() ? "Google AI mengembalikan ralat." : "Google AI mengembalikan ralat: " + said);
-    } catch (const RuntimeError &) {
-        partial = stream.partial();
-        throw;
     }
 }
 
@@ -122,13 +116,11 @@ GoogleAIClient::Hops GoogleAIClient::interact(std::string_view prompt, bool with
     auto body = google_ai::request_body(model, prompt, with_search);
     net::Seconds left = timeout;
     for (;;) {
-        Json partial;
         try {
-            hops.push_back(exchange(std::move(body), left, pieces, stop, partial));
+            hops.push_back(exchange(std::move(body), left, pieces, stop));
         } catch (const RuntimeError &) {
-            // A streamed response may have brought part of its text before it failed.
-            if (partial.is_object())
-                hops.push_back(std::move(partial));
+            // A hop that fails counts for nothing, streamed or not, even with part of its text
+            // shown: the first hop's failure is the request's, as it is without streaming.
             auto so_far = google_ai::read_hops(hops);
             // With nothing received yet, the failure is all there is to tell.
             if (so_far.text.empty())

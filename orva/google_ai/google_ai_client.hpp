@@ -70,10 +70,9 @@ class GoogleAIClient {
     // every request is streamed and the model's text handed over as it arrives.
     Hops interact(std::string_view prompt, bool with_search, net::Seconds timeout, net::TrimmedPieces *pieces = nullptr,
                   const StopSignal *stop = nullptr) const;
-    // One request: the response. Streamed with `pieces`: then what arrived of a response that
-    // failed part-way is left in `partial`, read as a response.
+    // One request: the response, streamed with `pieces`.
     nlohmann::ordered_json exchange(nlohmann::ordered_json payload, net::Seconds timeout, net::TrimmedPieces *pieces,
-                                    const StopSignal *stop, nlohmann::ordered_json &partial) const;
+                                    const StopSignal *stop) const;
 
     std::string endpoint_;
 };

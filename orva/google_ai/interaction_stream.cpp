@@ -70,10 +70,10 @@ Json InteractionStream::finish() {
     events_.finish();
     if (!completed_)
         throw net::MalformedStream();
-    return partial();
+    return response();
 }
 
-Json InteractionStream::partial() const {
+Json InteractionStream::response() const {
     if (form_ != Form::events)
         return nullptr;
     Json response = interaction_;

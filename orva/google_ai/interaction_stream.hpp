@@ -31,13 +31,13 @@ class InteractionStream {
     void feed(std::string_view bytes);
     // The body ended: the whole response.
     nlohmann::ordered_json finish();
-    // What has arrived so far, as a response (for an exchange that failed part-way).
-    nlohmann::ordered_json partial() const;
 
   private:
     enum class Form { unknown, events, document };
 
     void event(const net::ServerSentEvent &event);
+    // The interaction and its steps read so far, as one response.
+    nlohmann::ordered_json response() const;
     void take_interaction(const nlohmann::ordered_json &interaction);
     void start_step(std::int64_t index, const nlohmann::ordered_json &step);
     void delta(std::int64_t index, const nlohmann::ordered_json &delta);

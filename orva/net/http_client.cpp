@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "orva/net/curl_api.hpp"
+#include "orva/net/stop_scope.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace orva::net {
@@ -196,7 +197,7 @@ HttpResponse fetch(const HttpRequest &request) {
     if (request.method != "GET" && !(request.method == "POST" && request.body))
         api->easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 
-    const auto result = perform(*api, c, request.stop);
+    const auto result = perform(*api, c, request.stop ? request.stop : current_stop());
     if (sink.failure)
         std::rethrow_exception(sink.failure);
     if (!result) {

@@ -263,17 +263,18 @@ TEST_F(GoogleAIStream, AStallIsTheUnstreamedTimeOut) {
     EXPECT_TRUE(got.pieces.empty());
 }
 
-// Once text has come, a stream that fails ends the answer there, marked as cut: what was shown
-// stays the answer's beginning.
-TEST_F(GoogleAIStream, AStreamThatStallsAfterSomeTextIsCutThere) {
+// A stream that stalls after some text fails as a time-out does without streaming: the shown
+// beginning is no answer, and the cascade goes on to the local model.
+TEST_F(GoogleAIStream, AStreamThatStallsAfterSomeTextTimesOut) {
     fake.reply_text("Satu dua tiga empat lima enam tujuh lapan.");
     fake.pace({.characters = 9, .every = 60s});
     Pieces got;
-    std::string answer;
-    EXPECT_LT(orva::test::time_of([&] { answer = client.answer("soalan", {}, 800ms, got.receiver()); }),
-              800ms + orva::test::MARGIN);
+    std::string error;
+    EXPECT_LT(
+        orva::test::time_of([&] { error = error_of([&] { client.answer("soalan", {}, 800ms, got.receiver()); }); }),
+        800ms + orva::test::MARGIN);
     EXPECT_EQ(got.together(), "Satu dua");
-    EXPECT_EQ(answer, "Satu dua\n" + CUT);
+    EXPECT_TRUE(orva::test::message_matches(error, "Google AI tidak dapat dihubungi: Operation timed out..."));
 }
 
 Reply events(const std::string &body) {

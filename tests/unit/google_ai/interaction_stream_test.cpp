@@ -66,17 +66,6 @@ TEST(InteractionStream, ReadsAsTheWholeResponseWhateverTheCuts) {
     }
 }
 
-TEST(InteractionStream, WhatCameBeforeAFailureIsItsPartial) {
-    const orva::TextPieces none;
-    orva::net::TrimmedPieces forward(none);
-    ai::InteractionStream stream(forward);
-    const auto half =
-        STREAM.substr(0, STREAM.find("event: step.start\ndata: {\"event_type\":\"step.start\",\"index\":2"));
-    stream.feed(half);
-    EXPECT_THROW(stream.finish(), orva::net::MalformedStream);
-    EXPECT_EQ(ai::read_reply(stream.partial()).text, "Ibu negara ialah KL.");
-}
-
 TEST(InteractionStream, BrokenDataAndErrorEventsRaise) {
     const orva::TextPieces none;
     orva::net::TrimmedPieces forward(none);
