@@ -34,8 +34,9 @@ struct Playback {
     std::optional<std::string> error;
 };
 
-// The next sentence or two; more would only open connections whose audio waits for long.
-constexpr std::size_t MAX_FETCHES_AHEAD = 2;
+// The sentence about to be spoken and the two after it; more would only open connections whose
+// audio waits for long.
+constexpr std::size_t MAX_FETCHES_AHEAD = 3;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "orva/speech/speech_service.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "orva/platform/threads.hpp"
@@ -173,14 +174,20 @@ void SpeechService::set_muted(bool muted) {
 }
 
 void SpeechService::_prepare_next() {
-    if (jobs_.empty() || !jobs_.front().cancel || jobs_.front().prepared)
-        return;
-    auto &next = jobs_.front();
-    next.prepared = true;
-    try {
-        primary_->prepare(next.text, next.cancel);
-    } catch (...) {
-        // Not fetched ahead, it is fetched when its turn comes.
+    // Two ahead: a short sentence can end before the fetch of the one after it has begun.
+    constexpr std::size_t AHEAD = 2;
+    for (std::size_t at = 0; at < std::min(AHEAD, jobs_.size()); ++at) {
+        auto &next = jobs_[at];
+        if (!next.cancel)
+            return;
+        if (next.prepared)
+            continue;
+        next.prepared = true;
+        try {
+            primary_->prepare(next.text, next.cancel);
+        } catch (...) {
+            // Not fetched ahead, it is fetched when its turn comes.
+        }
     }
 }
 

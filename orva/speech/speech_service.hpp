@@ -103,7 +103,7 @@ class SpeechService {
     // Both hold the control lock; the first also takes the queue lock.
     void _cancel_all();
     void _queue_whole(std::string prepared);
-    // Holds the queue lock: starts fetching the audio of the job that comes next.
+    // Holds the queue lock: starts fetching the audio of the jobs that come next.
     void _prepare_next();
 
     std::atomic<bool> enabled_ = true;
