@@ -1,6 +1,7 @@
 #include "orva/speech/spoken_reply.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 #include "orva/speech/clean_for_speech.hpp"
