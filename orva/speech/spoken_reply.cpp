@@ -112,7 +112,7 @@ std::vector<std::string> ReplyText::add(std::string_view piece) {
     std::vector<std::string> fresh;
     // A sentence is certain only once the word after it is complete, so a piece without a
     // space cannot make one.
-    if (max_chars_ == 0 || diverged_ || std::none_of(piece.begin(), piece.end(), is_space))
+    if (max_chars_ == 0 || diverged_ || full_ || std::none_of(piece.begin(), piece.end(), is_space))
         return fresh;
     const auto prepared = clean_for_speech(settled(pieces_), UNLIMITED);
     if (!given_text_.empty() && !(prepared.starts_with(given_text_) && prepared.size() > given_text_.size() &&
@@ -127,8 +127,11 @@ std::vector<std::string> ReplyText::add(std::string_view piece) {
          at = next_boundary(prepared, from)) {
         // The cap keeps a sentence whole only when the space after it still fits.
         chars += text::length(std::string_view(prepared).substr(from, at + 2 - from));
-        if (chars > max_chars_)
+        if (chars > max_chars_) {
+            // Every later sentence lies beyond the cap too.
+            full_ = true;
             break;
+        }
         auto sentence = prepared.substr(from, at + 1 - from);
         if (!given_text_.empty())
             given_text_ += ' ';

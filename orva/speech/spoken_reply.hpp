@@ -47,6 +47,8 @@ class ReplyText {
     std::string given_text_;
     // Once the pieces stop agreeing with what was given, nothing more is given until the end.
     bool diverged_ = false;
+    // The cap has been reached: nothing more is given, so the pieces need no more preparing.
+    bool full_ = false;
 };
 
 } // namespace orva
