@@ -8,9 +8,11 @@
 #include <thread>
 
 #include "orva/speech/edge_tts_backend.hpp"
+#include "orva/speech/speech_service.hpp"
 #include "orva/speech/windows_sapi_backend.hpp"
 #include "tests/support/loopback_voice.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/timed_device.hpp"
 
 namespace {
 
@@ -192,5 +194,83 @@ void BM_CancelDrippingFetchToReturn(benchmark::State &state) {
                 }));
 }
 BENCHMARK(BM_CancelDrippingFetchToReturn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A reply being written, spoken by the service through the loopback voice and the real device.
+struct ReplyBench {
+    test::LoopbackVoiceServer server{test::speech_mp3(REPLY)};
+    test::DeviceLog devices;
+    std::unique_ptr<SpeechService> speech;
+    ReplyBench() {
+        EdgeVoiceOptions options;
+        options.client.url = server.url();
+        options.open_device = devices.opener();
+        auto neural = std::make_shared<EdgeTTSBackend>(world().home.path(), world().cache.path(), "ms-MY-OsmanNeural",
+                                                       "-3%", "+0%", "-10Hz", options);
+        speech = std::make_unique<SpeechService>(world().home.path(), SpeechSettings{}, world().cache.path(), neural);
+    }
+    // Waits for the next opening of the device to hand over its first frame.
+    SteadyClock::time_point first_frame_after(std::size_t openings) {
+        while (true) {
+            const auto times = devices.times();
+            if (times.size() > openings && times[openings].first_frame)
+                return *times[openings].first_frame;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+};
+
+// From the piece that ends the first sentence (with the word after it, which makes it final)
+// until its first frame reaches the device.
+void BM_FirstSentenceToFirstFrame(benchmark::State &state) {
+    ReplyBench bench;
+    for (auto _ : state) {
+        const auto openings = bench.devices.times().size();
+        bench.speech->begin_reply();
+        bench.speech->add_text("Harga emas naik hari ini");
+        const auto start = SteadyClock::now();
+        bench.speech->add_text(" nombor " + std::to_string(state.iterations()) + ". Ini ");
+        seconds(state, bench.first_frame_after(openings) - start);
+        bench.speech->stop();
+        bench.speech->wait_idle(std::chrono::seconds(5));
+    }
+}
+BENCHMARK(BM_FirstSentenceToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A reply being spoken: from stop until the device has stopped pulling frames.
+void BM_CancelReplyStopToSilence(benchmark::State &state) {
+    ReplyBench bench;
+    for (auto _ : state) {
+        const auto openings = bench.devices.times().size();
+        bench.speech->begin_reply();
+        bench.speech->add_text("Harga emas naik hari ini nombor " + std::to_string(state.iterations()) +
+                               ". Ini kerana permintaan tinggi. Pelabur ");
+        bench.first_frame_after(openings);
+        const auto start = SteadyClock::now();
+        bench.speech->stop();
+        bench.speech->wait_idle(std::chrono::seconds(5));
+        const auto times = bench.devices.times();
+        seconds(state, times[openings].stopped.value_or(SteadyClock::now()) - start);
+    }
+}
+BENCHMARK(BM_CancelReplyStopToSilence)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A reply being spoken: from set_muted(true) until the device has stopped pulling frames.
+void BM_CancelReplyMuteToSilence(benchmark::State &state) {
+    ReplyBench bench;
+    for (auto _ : state) {
+        const auto openings = bench.devices.times().size();
+        bench.speech->set_muted(false);
+        bench.speech->begin_reply();
+        bench.speech->add_text("Harga emas naik hari ini nombor " + std::to_string(state.iterations()) +
+                               ". Ini kerana permintaan tinggi. Pelabur ");
+        bench.first_frame_after(openings);
+        const auto start = SteadyClock::now();
+        bench.speech->set_muted(true);
+        bench.speech->wait_idle(std::chrono::seconds(5));
+        const auto times = bench.devices.times();
+        seconds(state, times[openings].stopped.value_or(SteadyClock::now()) - start);
+    }
+}
+BENCHMARK(BM_CancelReplyMuteToSilence)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

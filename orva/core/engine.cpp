@@ -7,6 +7,8 @@
 #include "orva/core/answering/arithmetic.hpp"
 #include "orva/core/error_text.hpp"
 #include "orva/core/routing/social.hpp"
+#include "orva/net/stop_scope.hpp"
+#include "orva/platform/process.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace orva {
@@ -16,6 +18,12 @@ constexpr std::array WAKE_WORDS{"hey orva",   "hei orva",   "hai orva",   "orva"
                                 "hey jarvis", "hei jarvis", "hai jarvis", "jarvis"};
 
 constexpr std::size_t SHELL_PREVIEW_CHARS = 1200;
+
+// A stopped line: after the part of the answer already shown, or alone when none was.
+constexpr std::string_view STOPPED_MARK = " (dihentikan)";
+constexpr std::string_view STOPPED_ANSWER = "Jawapan dihentikan oleh pengguna.";
+// An action whose child the stop ended; the audit row keeps these words.
+constexpr std::string_view STOPPED_ACTION = "Tindakan dihentikan oleh pengguna.";
 constexpr std::size_t PLAN_DESCRIPTION_CHARS = 160;
 
 // Lines that only answer a confirmation.
@@ -64,6 +72,9 @@ Reply ORVACore::handle(std::string_view raw_text) {
     const std::string line(text::trim(decoded));
     if (line.empty())
         return {};
+    const auto stop_signal = begin_line();
+    // Lookups deep in the answer cascade honour the stop without being handed it.
+    const net::StopScope stoppable(stop_signal.get());
     notify({EngineEvent::Kind::started});
     db_.add_message("user", line);
 
@@ -78,17 +89,24 @@ Reply ORVACore::handle(std::string_view raw_text) {
     }
 
     std::string reply;
-    if (command.empty())
-        reply = AWAITING_COMMAND;
-    else if (confirmations_.waiting())
-        reply = _handle_confirmation(folded);
-    else if (CONFIRMATION_WORDS.contains(folded)) {
-        // A confirmation with nothing waiting (one shown before a restart died with it) must
-        // not reach a model, which could claim the action was done.
-        reply = NOTHING_TO_CONFIRM;
-        line_.refused = true;
-    } else
-        reply = _route_commands(command);
+    try {
+        if (command.empty())
+            reply = AWAITING_COMMAND;
+        else if (confirmations_.waiting())
+            reply = _handle_confirmation(folded);
+        else if (CONFIRMATION_WORDS.contains(folded)) {
+            // A confirmation with nothing waiting (one shown before a restart died with it) must
+            // not reach a model, which could claim the action was done.
+            reply = NOTHING_TO_CONFIRM;
+            line_.refused = true;
+        } else
+            reply = _route_commands(command);
+    } catch (const Stopped &) {
+        // What the user already read stays, marked as cut short by them.
+        const auto shown = text::trim(line_.shown);
+        reply = shown.empty() ? std::string(STOPPED_ANSWER) : std::string(shown) + std::string(STOPPED_MARK);
+    }
+    end_line();
     db_.add_message("assistant", reply);
     notify({EngineEvent::Kind::finished});
     return {reply, line_kind(), std::move(line_.source), line_.provider, std::move(line_.paths), !line_.help};
@@ -104,6 +122,31 @@ ReplyKind ORVACore::line_kind() const {
     if (line_.acted)
         return ReplyKind::action;
     return ReplyKind::answer;
+}
+
+std::shared_ptr<const StopSignal> ORVACore::begin_line() {
+    const std::lock_guard guard(stop_lock_);
+    line_stop_ = std::make_shared<StopSignal>();
+    return line_stop_;
+}
+
+void ORVACore::end_line() {
+    const std::lock_guard guard(stop_lock_);
+    line_stop_.reset();
+}
+
+bool ORVACore::line_stopped() {
+    const std::lock_guard guard(stop_lock_);
+    return line_stop_ && line_stop_->requested();
+}
+
+void ORVACore::stop() {
+    const std::lock_guard guard(stop_lock_);
+    if (!line_stop_)
+        return;
+    line_stop_->request();
+    // The line may be waiting on a command's child: its whole tree ends now, not at its limit.
+    platform::end_running_children();
 }
 
 void ORVACore::subscribe(EngineListener listener) {
@@ -126,14 +169,22 @@ std::string ORVACore::warm_ai() {
 }
 
 std::string ORVACore::_run(std::string_view name, RiskTier risk, const std::function<ActionResult()> &callback) {
+    const auto result = run_action(callback);
+    record(name, risk, result);
+    return result.message;
+}
+
+ActionResult ORVACore::run_action(const std::function<ActionResult()> &callback) {
     ActionResult result;
     try {
         result = callback();
     } catch (...) {
         result = ActionResult::fail("Tindakan gagal dengan selamat: " + error_text(std::current_exception()));
     }
-    record(name, risk, result);
-    return result.message;
+    // Killed children fail in their own words (a signal's exit code); the audit says who ended them.
+    if (line_stopped())
+        result = ActionResult::fail(std::string(STOPPED_ACTION));
+    return result;
 }
 
 void ORVACore::record(std::string_view name, RiskTier risk, const ActionResult &result) {
@@ -189,7 +240,7 @@ std::string ORVACore::_handle_confirmation(std::string_view folded) {
     }
     case Confirmations::Answer::yes: {
         auto taken = confirmations_.take();
-        const auto result = taken.action.callback();
+        const auto result = run_action(taken.action.callback);
         if (taken.action.audit == PendingAction::Audit::by_action)
             note(result);
         else
@@ -208,9 +259,27 @@ std::string ORVACore::_handle_confirmation(std::string_view folded) {
 }
 
 std::string ORVACore::_answer_question(std::string_view question) {
-    auto answer = answers_.answer(question, [this](AnswerSource source) {
+    std::shared_ptr<const StopSignal> stop;
+    {
+        const std::lock_guard guard(stop_lock_);
+        stop = line_stop_;
+    }
+    AnswerSource writing = AnswerSource::cloud;
+    const auto asking = [this, &stop, &writing](AnswerSource source) {
+        // Every step asks a service next: a stopped line goes no further.
+        if (stop)
+            stop->check();
+        writing = source;
         notify({EngineEvent::Kind::asking, source});
-    });
+    };
+    const auto pieces = [this, &writing](std::string_view piece) {
+        line_.shown += piece;
+        notify({EngineEvent::Kind::partial, writing, std::string(piece)});
+    };
+    auto answer = answers_.answer(question, asking, pieces, stop.get());
+    // A step that gave up because of the stop may have read as a failure of its service.
+    if (stop)
+        stop->check();
     line_.failed = line_.failed || answer.failed;
     if (answer.source)
         line_.source = std::move(answer.source);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "orva/knowledge/knowledge_retriever.hpp"
 #include "orva/ollama/ollama_client.hpp"
 #include "orva/platform/clock.hpp"
+#include "orva/values/streaming.hpp"
 
 namespace orva {
 
@@ -65,6 +67,9 @@ class ORVACore : public Assistant {
     // Readies the AI at start-up: "google", "ollama" or "none".
     std::string warm_ai() override;
     void subscribe(EngineListener listener) override;
+    // Stops the running line from any thread: its requests are abandoned and the children of
+    // its actions ended; `handle` then returns what was shown, marked " (dihentikan)".
+    void stop() override;
     bool ai_online() const { return answers_.online(); }
     // The message of the last failed cloud request, or empty.
     std::string last_google_error() const { return answers_.last_cloud_error(); }
@@ -123,6 +128,8 @@ class ORVACore : public Assistant {
         bool refused = false;
         std::optional<Grounding> source;
         Provider provider = Provider::none;
+        // The answer's text as handed to the listeners so far.
+        std::string shown;
     };
 
     // Routes `commands` numbered from `first_number`; holds the rest when one asks to confirm.
@@ -145,6 +152,12 @@ class ORVACore : public Assistant {
     std::string refuse(std::string_view name, RiskTier risk, std::string reason);
     ReplyKind line_kind() const;
     void notify(const EngineEvent &event);
+    // Runs an action's callback; one the user stopped reads as stopped, whatever it returned.
+    ActionResult run_action(const std::function<ActionResult()> &callback);
+    // The signal of the line that starts now; `stop` sets the one of the line that runs.
+    std::shared_ptr<const StopSignal> begin_line();
+    void end_line();
+    bool line_stopped();
 
     const platform::Clock &clock_;
     std::filesystem::path root_;
@@ -164,6 +177,8 @@ class ORVACore : public Assistant {
 
     std::mutex handle_lock_;
     LineRecord line_;
+    std::mutex stop_lock_;
+    std::shared_ptr<StopSignal> line_stop_;
     std::mutex listeners_lock_;
     std::vector<EngineListener> listeners_;
 };

@@ -14,7 +14,7 @@ namespace orva {
 struct EngineEvent {
     enum class Kind { started, asking, partial, finished };
     Kind kind = Kind::started;
-    AnswerSource source = AnswerSource::cloud; // for asking
+    AnswerSource source = AnswerSource::cloud; // for asking, and for partial: who writes
     std::string text = {};                     // for partial: the new piece only
 };
 

@@ -72,6 +72,10 @@ std::vector<std::string> ORVACore::route_numbered(const std::vector<std::string>
                                                   SequenceContext &context) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (line_stopped()) {
+            lines.push_back("Arahan selebihnya tidak dijalankan: dihentikan oleh pengguna.");
+            break;
+        }
         const int number = first_number + static_cast<int>(i);
         lines.push_back(std::to_string(number) + ". " + _route(text::fold(commands[i]), commands[i], &context));
         if (!confirmations_.waiting())

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "orva/google_ai/interaction.hpp"
+#include "orva/google_ai/interaction_stream.hpp"
 #include "orva/net/json_access.hpp"
+#include "orva/net/stream_faults.hpp"
 #include "orva/platform/environment.hpp"
 #include "orva/text/utf8.hpp"
 
@@ -32,6 +34,22 @@ std::string without_key(std::string text, const std::string &key) {
     throw RuntimeError("Google AI tidak dapat dihubungi: " + without_key(description, key));
 }
 
+// Raises what a response that is not a 2xx answer stands for.
+void check(const net::HttpResponse &response, const std::string &key) {
+    if (response.stopped)
+        throw Stopped();
+    if (!response.transport_ok())
+        unreachable(response.error, key);
+    // The service answers a wrong key with 400 and says so only in the body.
+    if (response.status == 401 || response.status == 403 ||
+        (response.status == 400 && google_ai::key_rejected(response.text())))
+        throw RuntimeError("Kunci Google AI tidak sah atau belum dibenarkan untuk Gemini API.");
+    if (response.status == 429)
+        throw RuntimeError("Kuota Google AI telah dicapai. Cuba lagi kemudian.");
+    if (!response.ok())
+        throw RuntimeError("Google AI mengembalikan ralat HTTP " + std::to_string(response.status) + ".");
+}
+
 } // namespace
 
 GoogleAIClient::GoogleAIClient(std::string model_name, std::string endpoint)
@@ -47,7 +65,14 @@ bool GoogleAIClient::configured() {
 }
 
 Json GoogleAIClient::_post(const Json &payload, net::Seconds timeout) const {
+    return exchange(payload, timeout, nullptr, nullptr);
+}
+
+Json GoogleAIClient::exchange(Json payload, net::Seconds timeout, net::TrimmedPieces *pieces,
+                              const StopSignal *stop) const {
     const auto key = api_key();
+    if (pieces)
+        payload["stream"] = true;
     net::HttpRequest request;
     request.method = "POST";
     request.url = endpoint_;
@@ -56,50 +81,60 @@ Json GoogleAIClient::_post(const Json &payload, net::Seconds timeout) const {
     request.timeout = net::to_millis(timeout);
     // libcurl would carry our own headers, the key among them, to wherever a redirect points.
     request.follow_redirects = false;
-
-    const auto response = net::fetch(request);
-    if (!response.transport_ok())
-        unreachable(response.error, key);
-    // The service answers a wrong key with 400 and says so only in the body.
-    if (response.status == 401 || response.status == 403 ||
-        (response.status == 400 && google_ai::key_rejected(response.text())))
-        throw RuntimeError("Kunci Google AI tidak sah atau belum dibenarkan untuk Gemini API.");
-    if (response.status == 429)
-        throw RuntimeError("Kuota Google AI telah dicapai. Cuba lagi kemudian.");
-    if (!response.ok())
-        throw RuntimeError("Google AI mengembalikan ralat HTTP " + std::to_string(response.status) + ".");
-    auto parsed = Json::parse(response.text(), nullptr, false);
-    if (parsed.is_discarded())
+    request.stop = stop;
+    if (!pieces) {
+        const auto response = net::fetch(request);
+        check(response, key);
+        auto parsed = Json::parse(response.text(), nullptr, false);
+        if (parsed.is_discarded())
+            unreachable("jawapan bukan JSON yang sah", key);
+        return parsed;
+    }
+    google_ai::InteractionStream stream(*pieces);
+    request.on_body = [&stream](std::string_view bytes) { stream.feed(bytes); };
+    try {
+        check(net::fetch(request), key);
+        return stream.finish();
+    } catch (const net::MalformedStream &) {
         unreachable("jawapan bukan JSON yang sah", key);
-    return parsed;
+    } catch (const net::StreamedFailure &failure) {
+        const auto said = without_key(std::string(text::trim(failure.what())), key);
+        throw RuntimeError(said.empty() ? "Google AI mengembalikan ralat." : "Google AI mengembalikan ralat: " + said);
+    }
 }
 
 std::string GoogleAIClient::_model_text(const Json &result) {
     return google_ai::read_reply(result).text;
 }
 
-GoogleAIClient::Hops GoogleAIClient::interact(std::string_view prompt, bool with_search, net::Seconds timeout) const {
+GoogleAIClient::Hops GoogleAIClient::interact(std::string_view prompt, bool with_search, net::Seconds timeout,
+                                              net::TrimmedPieces *pieces, const StopSignal *stop) const {
     using Clock = std::chrono::steady_clock;
     // One limit for the whole reply, however many hops it takes.
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
-    std::vector<Json> hops{_post(google_ai::request_body(model, prompt, with_search), timeout)};
+    std::vector<Json> hops;
+    auto body = google_ai::request_body(model, prompt, with_search);
+    net::Seconds left = timeout;
     for (;;) {
-        const auto token = google_ai::continuation_token(hops.back());
-        if (!token)
-            return {google_ai::read_hops(hops), false};
-        const net::Seconds left = deadline - Clock::now();
-        if (token->empty() || hops.size() >= MAX_HOPS || left <= net::Seconds::zero())
-            return {google_ai::read_hops(hops), true};
-        const auto id = net::as_text(net::member(hops.back(), "id"));
         try {
-            hops.push_back(_post(google_ai::continuation_body(model, with_search, *token, id), left));
+            hops.push_back(exchange(std::move(body), left, pieces, stop));
         } catch (const RuntimeError &) {
+            // A hop that fails counts for nothing, streamed or not, even with part of its text
+            // shown: the first hop's failure is the request's, as it is without streaming.
             auto so_far = google_ai::read_hops(hops);
             // With nothing received yet, the failure is all there is to tell.
             if (so_far.text.empty())
                 throw;
             return {std::move(so_far), true};
         }
+        const auto token = google_ai::continuation_token(hops.back());
+        if (!token)
+            return {google_ai::read_hops(hops), false};
+        left = deadline - Clock::now();
+        if (token->empty() || hops.size() >= MAX_HOPS || left <= net::Seconds::zero())
+            return {google_ai::read_hops(hops), true};
+        const auto id = net::as_text(net::member(hops.back(), "id"));
+        body = google_ai::continuation_body(model, with_search, *token, id);
     }
 }
 
@@ -114,11 +149,11 @@ std::optional<Json> GoogleAIClient::plan_windows_action(std::string_view request
 }
 
 std::string GoogleAIClient::answer(std::string_view question, const std::vector<ChatMessage> &history,
-                                   net::Seconds timeout, const TextPieces & /*pieces*/,
-                                   const StopSignal * /*stop*/) const {
+                                   net::Seconds timeout, const TextPieces &pieces, const StopSignal *stop) const {
     if (!configured())
         throw RuntimeError("Google AI belum disambungkan. Tetapkan GEMINI_API_KEY pada Windows.");
-    auto hops = interact(google_ai::answer_prompt(question, history), true, timeout);
+    net::TrimmedPieces forward(pieces);
+    auto hops = interact(google_ai::answer_prompt(question, history), true, timeout, pieces ? &forward : nullptr, stop);
     if (hops.reply.text.empty())
         throw RuntimeError("Google AI tidak memulangkan jawapan.");
     // The user sees that the rest is missing rather than taking the beginning for all of it.

@@ -10,6 +10,7 @@
 #include "orva/google_ai/interaction.hpp"
 #include "orva/net/chat_message.hpp"
 #include "orva/net/http_client.hpp"
+#include "orva/net/trimmed_pieces.hpp"
 #include "orva/values/runtime_error.hpp"
 #include "orva/values/streaming.hpp"
 
@@ -47,8 +48,10 @@ class GoogleAIClient {
                                                               net::Seconds timeout = net::Seconds(45)) const;
     // The Malay answer, followed by the cited pages. Raises RuntimeError on any failure of the
     // first request; an answer cut short by a later one ends with CUT_LINE. With `pieces`, the
-    // answer is streamed and its text handed over as it arrives (the return value is the same);
-    // once `stop` is set the request is abandoned and Stopped raised.
+    // answer is streamed and its text handed over as it arrives: the return value is the same,
+    // and the pieces put together are its beginning (the text, without the cut line and the
+    // sources). A streamed request that fails once some text has arrived cuts the answer there
+    // instead of raising. Once `stop` is set the request is abandoned and Stopped raised.
     std::string answer(std::string_view question, const std::vector<ChatMessage> &history = {},
                        net::Seconds timeout = net::Seconds(90), const TextPieces &pieces = {},
                        const StopSignal *stop = nullptr) const;
@@ -62,8 +65,14 @@ class GoogleAIClient {
         google_ai::InteractionReply reply; // every hop's steps, read as one response's
         bool cut = false;                  // the service still had more when the hops ended
     };
-    // The prompt's request, then the continuations the service asks for, within `timeout`.
-    Hops interact(std::string_view prompt, bool with_search, net::Seconds timeout) const;
+    // The prompt's request, then the continuations the service asks for, within `timeout`. A
+    // failure before any text arrived is raised; after, it ends the hops as cut. With `pieces`,
+    // every request is streamed and the model's text handed over as it arrives.
+    Hops interact(std::string_view prompt, bool with_search, net::Seconds timeout, net::TrimmedPieces *pieces = nullptr,
+                  const StopSignal *stop = nullptr) const;
+    // One request: the response, streamed with `pieces`.
+    nlohmann::ordered_json exchange(nlohmann::ordered_json payload, net::Seconds timeout, net::TrimmedPieces *pieces,
+                                    const StopSignal *stop) const;
 
     std::string endpoint_;
 };

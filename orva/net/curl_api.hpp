@@ -13,10 +13,19 @@ struct CurlApi {
     decltype(&curl_easy_cleanup) easy_cleanup;
     CURLcode (*easy_setopt)(CURL *, CURLoption, ...);
     CURLcode (*easy_getinfo)(CURL *, CURLINFO, ...);
-    decltype(&curl_easy_perform) easy_perform;
     decltype(&curl_easy_strerror) easy_strerror;
     decltype(&curl_slist_append) slist_append;
     decltype(&curl_slist_free_all) slist_free_all;
+    // The multi interface, which lets a transfer be waited on in short slices (to notice a stop).
+    decltype(&curl_multi_init) multi_init;
+    decltype(&curl_multi_cleanup) multi_cleanup;
+    decltype(&curl_multi_add_handle) multi_add_handle;
+    decltype(&curl_multi_remove_handle) multi_remove_handle;
+    decltype(&curl_multi_perform) multi_perform;
+    decltype(&curl_multi_wait) multi_wait;
+    decltype(&curl_multi_info_read) multi_info_read;
+    // libcurl 7.66 and later; nullptr before (multi_wait stands in).
+    decltype(&curl_multi_poll) multi_poll;
 };
 
 // The loaded and initialised library, or nullptr when it cannot be loaded.

@@ -31,9 +31,11 @@ struct HttpRequest {
     std::chrono::milliseconds timeout{15000};
     bool follow_redirects = true;
     // When set, the body is handed over piece by piece as it arrives, instead of being kept in
-    // the response (an error status still keeps its body).
+    // the response (an error status still keeps its body). Pieces are raw bytes, cut anywhere.
+    // What it raises abandons the exchange (its connection closed) and comes out of `fetch`.
     std::function<void(std::string_view)> on_body = {};
-    // When set, the exchange is abandoned (its connection closed) soon after a stop is asked for.
+    // When set, the exchange is abandoned (its connection closed) within a few tens of
+    // milliseconds of a stop being asked for, and the response says `stopped`.
     const StopSignal *stop = nullptr;
 };
 
@@ -62,7 +64,8 @@ struct HttpResponse {
 
 // One blocking HTTP(S) exchange over libcurl. Proxies come from the usual environment
 // variables (http_proxy, https_proxy, no_proxy). Safe to call from several threads at once.
-// Never throws for network conditions: they come back in `error`.
+// Never throws for network conditions: they come back in `error`; only what the request's
+// `on_body` raises comes out of it.
 HttpResponse fetch(const HttpRequest &request);
 
 // GET with headers and a time limit; the common case.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "orva/net/json_access.hpp"
+#include "orva/net/stream_faults.hpp"
+#include "orva/ollama/chat_stream.hpp"
 #include "orva/text/utf8.hpp"
 
 namespace orva {
@@ -20,6 +22,10 @@ std::string without_trailing_slashes(std::string url) {
 }
 
 using net::member;
+
+std::string serialise(const Json &body) {
+    return body.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 } // namespace
 
@@ -58,14 +64,14 @@ Json OllamaClient::warmup_body(std::string_view model) {
     return body;
 }
 
-net::HttpResponse OllamaClient::post(std::string_view path, const Json &body, net::Seconds timeout) const {
+net::HttpRequest OllamaClient::post_request(std::string_view path, const Json &body, net::Seconds timeout) const {
     net::HttpRequest request;
     request.method = "POST";
     request.url = base_url + std::string(path);
     request.headers = {{"Content-Type", "application/json"}};
-    request.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    request.body = serialise(body);
     request.timeout = net::to_millis(timeout);
-    return net::fetch(request);
+    return request;
 }
 
 bool OllamaClient::available(net::Seconds timeout) const {
@@ -84,23 +90,44 @@ bool OllamaClient::available(net::Seconds timeout) const {
 }
 
 std::string OllamaClient::chat(const std::vector<ChatMessage> &messages, net::Seconds timeout, int num_predict,
-                               const TextPieces & /*pieces*/, const StopSignal * /*stop*/) const {
-    const auto response = post("/api/chat", chat_body(model, messages, num_predict), timeout);
-    if (!response.transport_ok())
-        throw RuntimeError("Ollama tidak dapat dihubungi: " + response.error);
-    if (!response.ok())
-        throw RuntimeError("Ollama HTTP " + std::to_string(response.status));
-    const auto reply = Json::parse(response.text(), nullptr, false);
-    if (reply.is_discarded())
+                               const TextPieces &pieces, const StopSignal *stop) const {
+    auto body = chat_body(model, messages, num_predict);
+    if (pieces)
+        body["stream"] = true;
+    auto request = post_request("/api/chat", body, timeout);
+    request.stop = stop;
+    net::TrimmedPieces forward(pieces);
+    ollama::ChatStream stream(forward);
+    if (pieces)
+        request.on_body = [&stream](std::string_view bytes) { stream.feed(bytes); };
+    try {
+        const auto response = net::fetch(request);
+        if (response.stopped)
+            throw Stopped();
+        if (!response.transport_ok())
+            throw RuntimeError("Ollama tidak dapat dihubungi: " + response.error);
+        if (!response.ok())
+            throw RuntimeError("Ollama HTTP " + std::to_string(response.status));
+        if (pieces)
+            return stream.finish();
+        const auto reply = Json::parse(response.text(), nullptr, false);
+        if (reply.is_discarded())
+            throw net::MalformedStream();
+        const auto &content = member(member(reply, "message"), "content");
+        return content.is_string() ? std::string(text::trim(content.get_ref<const std::string &>())) : std::string();
+    } catch (const net::MalformedStream &) {
         throw RuntimeError("Ollama tidak dapat dihubungi: jawapan bukan JSON yang sah");
-    const auto &content = member(member(reply, "message"), "content");
-    return content.is_string() ? std::string(text::trim(content.get_ref<const std::string &>())) : std::string();
+    } catch (const net::StreamedFailure &failure) {
+        const auto said = text::trim(failure.what());
+        throw RuntimeError(said.empty() ? std::string("Ollama mengembalikan ralat.")
+                                        : "Ollama mengembalikan ralat: " + std::string(said));
+    }
 }
 
 bool OllamaClient::warmup(net::Seconds timeout) const {
     if (!ensure_available())
         return false;
-    return post("/api/generate", warmup_body(model), timeout).ok();
+    return net::fetch(post_request("/api/generate", warmup_body(model), timeout)).ok();
 }
 
 } // namespace orva

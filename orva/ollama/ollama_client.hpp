@@ -39,9 +39,10 @@ class OllamaClient {
     // max(1, wait) seconds for it.
     bool ensure_available(net::Seconds wait = net::Seconds(8.0)) const;
     // The model's reply, trimmed. Raises RuntimeError on an error status, no answer or a body
-    // that is not JSON. With `pieces`, the reply is streamed and its text handed over as it
-    // arrives (the return value is the same); once `stop` is set the request is abandoned and
-    // Stopped raised.
+    // that is not JSON. With `pieces`, the reply is streamed ("stream": true) and its text handed
+    // over as it arrives: the return value is the same, and the pieces put together are it; an
+    // error the server reports in the stream raises RuntimeError too. Once `stop` is set the
+    // request is abandoned and Stopped raised.
     std::string chat(const std::vector<ChatMessage> &messages, net::Seconds timeout = net::Seconds(120),
                      int num_predict = 256, const TextPieces &pieces = {}, const StopSignal *stop = nullptr) const;
     // Loads the model and keeps it loaded. Never raises.
@@ -51,7 +52,8 @@ class OllamaClient {
     std::string model;
 
   private:
-    net::HttpResponse post(std::string_view path, const nlohmann::ordered_json &body, net::Seconds timeout) const;
+    net::HttpRequest post_request(std::string_view path, const nlohmann::ordered_json &body,
+                                  net::Seconds timeout) const;
 };
 
 } // namespace orva

@@ -15,6 +15,10 @@ class ServiceOutput final : public SpeechOutput {
     void close() override { service_.close(); }
     void stop() override { service_.stop(); }
     bool wait_idle(std::chrono::milliseconds limit) override { return service_.wait_idle(limit); }
+    void begin_reply() override { service_.begin_reply(); }
+    void add_text(std::string_view piece) override { service_.add_text(piece); }
+    void finish_reply(const std::string &shown) override { service_.finish_reply(shown); }
+    void set_muted(bool muted) override { service_.set_muted(muted); }
 
   private:
     SpeechService service_;

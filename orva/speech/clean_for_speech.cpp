@@ -77,7 +77,9 @@ std::string first_group(const Regex &re, std::string_view text) {
     return re.replace_all(text, [](const text::Match &m) { return std::string(m[1]); });
 }
 
-std::string cap_length(std::string cleaned, std::size_t max_chars) {
+} // namespace
+
+std::string cap_for_speech(std::string cleaned, std::size_t max_chars) {
     if (text::length(cleaned) <= max_chars)
         return cleaned;
     std::string_view cut = text::prefix(cleaned, max_chars);
@@ -97,8 +99,6 @@ std::string cap_length(std::string cleaned, std::size_t max_chars) {
     return result;
 }
 
-} // namespace
-
 std::string clean_for_speech(std::string_view input, std::size_t max_chars) {
     std::string text = text::decode_lossy(input);
 
@@ -115,7 +115,7 @@ std::string clean_for_speech(std::string_view input, std::size_t max_chars) {
     text = repeated_periods().replace_all(text, ".");
     text = std::string(text::trim_chars(text, " ."));
 
-    return cap_length(std::move(text), max_chars);
+    return cap_for_speech(std::move(text), max_chars);
 }
 
 } // namespace orva

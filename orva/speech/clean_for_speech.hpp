@@ -14,4 +14,7 @@ inline constexpr std::size_t DEFAULT_SPEECH_MAX_CHARS = 2200;
 // points) at a sentence boundary where it can. Pure; linear in the length of the text.
 std::string clean_for_speech(std::string_view text, std::size_t max_chars = DEFAULT_SPEECH_MAX_CHARS);
 
+// The length cap alone: clean_for_speech(text, n) is cap_for_speech(clean_for_speech(text, no limit), n).
+std::string cap_for_speech(std::string cleaned, std::size_t max_chars);
+
 } // namespace orva

@@ -34,7 +34,27 @@ struct Playback {
     std::optional<std::string> error;
 };
 
+// The sentence about to be spoken and the two after it; more would only open connections whose
+// audio waits for long.
+constexpr std::size_t MAX_FETCHES_AHEAD = 3;
+
 } // namespace
+
+// One utterance's audio on its way from the service into memory.
+struct EdgeTTSBackend::Fetch {
+    std::string text;
+    CancelEventPtr owner;
+    std::shared_ptr<StreamingAudioSource> source = std::make_shared<StreamingAudioSource>();
+    // Stops the producer: set by the owner's cancel, or when the audio is no longer wanted.
+    std::shared_ptr<CancelEvent> stop = std::make_shared<CancelEvent>();
+    std::shared_ptr<CancelEvent> producer_done = std::make_shared<CancelEvent>();
+    CancelEvent::Subscription forward;
+
+    void abandon() {
+        source->close();
+        stop->set();
+    }
+};
 
 EdgeTTSBackend::EdgeTTSBackend(const std::filesystem::path &project_root,
                                const std::optional<std::filesystem::path> &cache_root, std::string voice_,
@@ -70,11 +90,14 @@ std::filesystem::path EdgeTTSBackend::_cache_path(const std::string &text) const
 }
 
 void EdgeTTSBackend::speak(const std::string &text, const CancelEventPtr &cancel) {
+    auto fetch = _take_fetch(text, cancel);
     std::unique_ptr<AudioDevice> device;
     try {
         device = options_.open_device(AudioDeviceSettings{});
     } catch (const AudioError &) {
         // No device that plays: the slower route through a file and the player script.
+        if (fetch)
+            fetch->abandon();
         if (cancel && cancel->is_set())
             return;
         _speak_via_file(text, cancel);
@@ -82,10 +105,78 @@ void EdgeTTSBackend::speak(const std::string &text, const CancelEventPtr &cancel
     }
     const auto cached = _cache_path(text);
     std::error_code ec;
-    if (std::filesystem::is_regular_file(cached, ec))
+    if (std::filesystem::is_regular_file(cached, ec)) {
+        if (fetch)
+            fetch->abandon();
         _speak_cached(cached, cancel, *device);
-    else
-        _speak_streaming(text, cancel, *device);
+        return;
+    }
+    if (!fetch)
+        fetch = _start_fetch(text, cancel, FetchKind::Now);
+    _speak_streaming(*fetch, cancel, *device);
+}
+
+void EdgeTTSBackend::prepare(const std::string &text, const CancelEventPtr &cancel) {
+    if (!cancel || cancel->is_set() || !client_.usable())
+        return;
+    auto fetch = _start_fetch(text, cancel, FetchKind::Ahead);
+    std::lock_guard lock(fetches_mutex_);
+    // Fetches of stopped replies, and the oldest beyond the few that can still be next, go.
+    std::erase_if(fetches_, [](const std::shared_ptr<Fetch> &f) {
+        if (!f->owner->is_set())
+            return false;
+        f->abandon();
+        return true;
+    });
+    while (fetches_.size() >= MAX_FETCHES_AHEAD) {
+        fetches_.front()->abandon();
+        fetches_.erase(fetches_.begin());
+    }
+    fetches_.push_back(std::move(fetch));
+}
+
+std::shared_ptr<EdgeTTSBackend::Fetch> EdgeTTSBackend::_take_fetch(const std::string &text,
+                                                                   const CancelEventPtr &cancel) {
+    std::lock_guard lock(fetches_mutex_);
+    for (auto it = fetches_.begin(); it != fetches_.end(); ++it)
+        if ((*it)->text == text && (*it)->owner == cancel) {
+            auto fetch = std::move(*it);
+            fetches_.erase(it);
+            return fetch;
+        }
+    return nullptr;
+}
+
+std::shared_ptr<EdgeTTSBackend::Fetch>
+EdgeTTSBackend::_start_fetch(const std::string &text, const CancelEventPtr &cancel, FetchKind kind) const {
+    auto fetch = std::make_shared<Fetch>();
+    fetch->text = text;
+    fetch->owner = cancel;
+    if (cancel)
+        fetch->forward = cancel->on_set([stop = fetch->stop] { stop->set(); });
+    std::optional<std::filesystem::path> cached;
+    if (kind == FetchKind::Ahead)
+        cached = _cache_path(text);
+    std::thread([source = fetch->source, stop = fetch->stop, producer_done = fetch->producer_done, client = client_,
+                 request = request(text), cached = std::move(cached)] {
+        platform::set_current_thread_name("orva-edge-stream");
+        std::error_code ec;
+        // A reply fetched ahead that turns out to be cached plays from disk instead.
+        if (cached && std::filesystem::is_regular_file(*cached, ec)) {
+            source->finish();
+            producer_done->set();
+            return;
+        }
+        try {
+            client.stream(
+                request, [&source](std::string_view audio) { source->feed(audio); }, stop.get());
+            source->finish();
+        } catch (const std::exception &e) {
+            source->finish(e.what());
+        }
+        producer_done->set();
+    }).detach();
+    return fetch;
 }
 
 void EdgeTTSBackend::_speak_cached(const std::filesystem::path &file, const CancelEventPtr &cancel,
@@ -96,26 +187,9 @@ void EdgeTTSBackend::_speak_cached(const std::filesystem::path &file, const Canc
     _play_decoded(*decoder, cancel, device, [] {});
 }
 
-void EdgeTTSBackend::_speak_streaming(const std::string &text, const CancelEventPtr &cancel, AudioDevice &device) {
+void EdgeTTSBackend::_speak_streaming(Fetch &fetch, const CancelEventPtr &cancel, AudioDevice &device) {
     const auto start = Clock::now();
-    auto source = std::make_shared<StreamingAudioSource>();
-    // The producer stops with the job's cancel or when this call is over, whichever comes first.
-    auto stop = std::make_shared<CancelEvent>();
-    auto producer_done = std::make_shared<CancelEvent>();
-    CancelEvent::Subscription forward;
-    if (cancel)
-        forward = cancel->on_set([stop] { stop->set(); });
-    std::thread([source, stop, producer_done, client = client_, request = request(text)] {
-        platform::set_current_thread_name("orva-edge-stream");
-        try {
-            client.stream(
-                request, [&source](std::string_view audio) { source->feed(audio); }, stop.get());
-            source->finish();
-        } catch (const std::exception &e) {
-            source->finish(e.what());
-        }
-        producer_done->set();
-    }).detach();
+    const auto &source = fetch.source;
     // However this call ends, the stream is closed and the producer told to stop. Once audio has
     // come (or the call was cancelled) it gets a moment to finish; when the first audio never
     // came the failure is reported at once. Either way it is left to end by itself after that.
@@ -129,13 +203,14 @@ void EdgeTTSBackend::_speak_streaming(const std::string &text, const CancelEvent
             if (wait_for_producer)
                 producer_done->wait_for(std::chrono::seconds(2));
         }
-    } ending{source, stop, producer_done};
+    } ending{source, fetch.stop, fetch.producer_done};
 
     source->wait_for_data(options_.first_audio_timeout, cancel.get());
     ending.wait_for_producer = true;
     if (cancel && cancel->is_set())
         return;
-    last_startup_ms_.store(ms_since(start, source->first_data_at().value_or(Clock::now())));
+    // Audio fetched ahead may have been there before this call began.
+    last_startup_ms_.store(ms_since(start, std::max(start, source->first_data_at().value_or(Clock::now()))));
     auto decoder = open_mp3_stream([source](char *data, std::size_t size) { return source->read(data, size); });
     _play_decoded(*decoder, cancel, device, [&source] { source->close(); });
     // The decoder may take a broken stream for an early end; what arrived has played, and the

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +49,9 @@ class EdgeTTSBackend final : public SpeechBackend {
     // The address is usable; touches neither the network nor the device.
     bool available() override;
     void speak(const std::string &text, const CancelEventPtr &cancel) override;
+    // Streams the audio of the next sentence into memory on a thread of its own while the
+    // current one plays; `speak` of the same text and cancel plays from there.
+    void prepare(const std::string &text, const CancelEventPtr &cancel) override;
     // Fills the cache for each text not yet cached; never fails. Gives up at once when `stop` is set.
     void prefetch(const std::vector<std::string> &texts, const CancelEvent *stop = nullptr);
 
@@ -60,8 +65,12 @@ class EdgeTTSBackend final : public SpeechBackend {
     const std::filesystem::path cache_dir;
 
   private:
+    struct Fetch;
+    enum class FetchKind { Now, Ahead };
+    std::shared_ptr<Fetch> _start_fetch(const std::string &text, const CancelEventPtr &cancel, FetchKind kind) const;
+    std::shared_ptr<Fetch> _take_fetch(const std::string &text, const CancelEventPtr &cancel);
     void _speak_cached(const std::filesystem::path &file, const CancelEventPtr &cancel, AudioDevice &device);
-    void _speak_streaming(const std::string &text, const CancelEventPtr &cancel, AudioDevice &device);
+    void _speak_streaming(Fetch &fetch, const CancelEventPtr &cancel, AudioDevice &device);
     void _play_decoded(AudioDecoder &decoder, const CancelEventPtr &cancel, AudioDevice &device,
                        const std::function<void()> &on_stop);
     void _speak_via_file(const std::string &text, const CancelEventPtr &cancel);
@@ -71,6 +80,8 @@ class EdgeTTSBackend final : public SpeechBackend {
     EdgeVoiceOptions options_;
     VoiceClient client_;
     std::atomic<long long> last_startup_ms_{-1};
+    std::mutex fetches_mutex_;
+    std::vector<std::shared_ptr<Fetch>> fetches_;
 };
 
 } // namespace orva

@@ -1,5 +1,8 @@
 #include "orva/speech/speech_service.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "orva/platform/threads.hpp"
 #include "orva/speech/clean_for_speech.hpp"
 #include "orva/speech/windows_sapi_backend.hpp"
@@ -65,10 +68,18 @@ void SpeechService::say(const std::string &text) {
         if (closed_)
             return;
     }
-    auto prepared = clean_for_speech(text, max_chars_);
+    auto prepared = spoken_text(text, max_chars_);
     if (prepared.empty())
         return;
     std::lock_guard control(control_lock_);
+    // A whole reply replaces the one being written.
+    if (reply_state_ == Reply::Open)
+        reply_state_ = Reply::Dropped;
+    reply_.reset();
+    _queue_whole(std::move(prepared));
+}
+
+void SpeechService::_queue_whole(std::string prepared) {
     active_cancel_->set();
     active_cancel_ = std::make_shared<CancelEvent>();
     std::lock_guard lock(queue_mutex_);
@@ -81,6 +92,13 @@ void SpeechService::say(const std::string &text) {
 
 void SpeechService::stop() {
     std::lock_guard control(control_lock_);
+    if (reply_state_ == Reply::Open)
+        reply_state_ = Reply::Dropped;
+    reply_.reset();
+    _cancel_all();
+}
+
+void SpeechService::_cancel_all() {
     active_cancel_->set();
     active_cancel_ = std::make_shared<CancelEvent>();
     std::lock_guard lock(queue_mutex_);
@@ -88,6 +106,89 @@ void SpeechService::stop() {
     if (!closed_)
         jobs_.clear();
     queue_changed_.notify_all();
+}
+
+void SpeechService::begin_reply() {
+    std::lock_guard control(control_lock_);
+    _cancel_all();
+    reply_.reset();
+    reply_state_ = Reply::Dropped;
+    if (!enabled_)
+        return;
+    {
+        std::lock_guard lock(queue_mutex_);
+        if (closed_)
+            return;
+    }
+    reply_state_ = Reply::Open;
+    reply_.emplace(max_chars_);
+}
+
+void SpeechService::add_text(std::string_view piece) {
+    std::lock_guard control(control_lock_);
+    if (reply_state_ != Reply::Open)
+        return;
+    auto sentences = reply_->add(piece);
+    if (sentences.empty())
+        return;
+    auto index = reply_->given().size() - sentences.size();
+    std::lock_guard lock(queue_mutex_);
+    if (closed_)
+        return;
+    for (auto &sentence : sentences)
+        jobs_.push_back(Job{std::move(sentence), active_cancel_, index++});
+    _prepare_next();
+    queue_changed_.notify_all();
+}
+
+void SpeechService::finish_reply(const std::string &shown) {
+    std::unique_lock control(control_lock_);
+    const auto state = std::exchange(reply_state_, Reply::None);
+    if (state == Reply::None) {
+        // Never begun: the whole reply, as `say` has it.
+        control.unlock();
+        say(shown);
+        return;
+    }
+    const auto reply = std::exchange(reply_, std::nullopt);
+    if (state == Reply::Dropped || !enabled_)
+        return;
+    auto ending = reply->finish(shown);
+    std::lock_guard lock(queue_mutex_);
+    if (closed_)
+        return;
+    // Sentences that the final text no longer has are not said, if they still can be dropped.
+    std::erase_if(jobs_, [&ending](const Job &job) {
+        return job.cancel && job.sentence != WHOLE && job.sentence >= ending.kept;
+    });
+    if (!ending.rest.empty())
+        jobs_.push_back(Job{std::move(ending.rest), active_cancel_});
+    _prepare_next();
+    queue_changed_.notify_all();
+}
+
+void SpeechService::set_muted(bool muted) {
+    enabled_ = !muted;
+    if (muted)
+        stop();
+}
+
+void SpeechService::_prepare_next() {
+    // Two ahead: a short sentence can end before the fetch of the one after it has begun.
+    constexpr std::size_t AHEAD = 2;
+    for (std::size_t at = 0; at < std::min(AHEAD, jobs_.size()); ++at) {
+        auto &next = jobs_[at];
+        if (!next.cancel)
+            return;
+        if (next.prepared)
+            continue;
+        next.prepared = true;
+        try {
+            primary_->prepare(next.text, next.cancel);
+        } catch (...) {
+            // Not fetched ahead, it is fetched when its turn comes.
+        }
+    }
 }
 
 void SpeechService::close() {
@@ -102,6 +203,8 @@ void SpeechService::close() {
         // Taken briefly, so the cancel event cannot be swapped under us by a say on another thread.
         std::lock_guard control(control_lock_);
         active_cancel_->set();
+        reply_state_ = Reply::Dropped;
+        reply_.reset();
     }
     std::lock_guard lock(queue_mutex_);
     jobs_.push_back(Job{});
@@ -151,6 +254,7 @@ void SpeechService::_run() {
             if (!job.cancel)
                 return;
             speaking_ = true;
+            _prepare_next();
         }
         _speak_with_fallback(job.text, job.cancel);
         std::lock_guard lock(queue_mutex_);

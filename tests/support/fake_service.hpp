@@ -1,12 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/loopback_http.hpp"
+#include "tests/support/paced_reply.hpp"
 
 namespace orva::test {
 
@@ -41,6 +44,23 @@ class FakeService {
     // Back to answering normally.
     void behave() { server_.override_all({}); }
 
+    // The pace of streamed answers from now on (for the services that stream). At first: at once,
+    // each text whole.
+    void pace(const Pace &pace) {
+        std::lock_guard lock(pace_mutex_);
+        pace_ = pace;
+    }
+    Pace pace() const {
+        std::lock_guard lock(pace_mutex_);
+        return pace_;
+    }
+    // When the client of the `request`-th request (counted from 0) hung up while a streamed
+    // answer was going out to it; waits up to `limit` for that.
+    std::optional<LoopbackHttpServer::Clock::time_point> wait_for_hang_up(std::size_t request,
+                                                                          std::chrono::milliseconds limit) const {
+        return server_.wait_for_hang_up(request, limit);
+    }
+
     static constexpr std::size_t HUGE_BYTES = 10 * 1024 * 1024;
 
   protected:
@@ -52,6 +72,10 @@ class FakeService {
     LoopbackHttpServer::Reply fault_reply(Fault fault, int status) const;
 
     LoopbackHttpServer server_;
+
+  private:
+    mutable std::mutex pace_mutex_;
+    Pace pace_;
 };
 
 // About `bytes` bytes of plain words.

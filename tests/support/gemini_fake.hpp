@@ -10,7 +10,8 @@
 namespace orva::test {
 
 // The Gemini interactions endpoint: POST /v1beta/interactions answers with "steps" of type
-// "model_output" whose content blocks carry text and url_citation annotations.
+// "model_output" whose content blocks carry text and url_citation annotations. A request with
+// "stream": true gets the same interaction as server-sent events, at the fake's pace().
 class GeminiFake : public FakeService {
   public:
     static constexpr const char *PATH = "/v1beta/interactions";
@@ -45,9 +46,21 @@ class GeminiFake : public FakeService {
     static LoopbackHttpServer::Reply json_reply(const nlohmann::json &body, int status = 200,
                                                 std::chrono::milliseconds delay = {});
 
+    // The streamed form of `whole` (the reply a request that does not stream gets), at `pace`:
+    // interaction.created; each step's step.start, deltas and step.stop, every model_output block
+    // a step of its own with its text in text deltas of the pace's pieces and its citations in a
+    // text_annotation_delta after them; interaction.completed with the interaction's members but
+    // its steps; then the closing [DONE]. While it waits it sends SSE comments. A reply that is
+    // not an interaction with status 200 comes back as it is.
+    static LoopbackHttpServer::Reply streamed(const LoopbackHttpServer::Reply &whole, const Pace &pace);
+
   protected:
     LoopbackHttpServer::Reply malformed_reply() const override;
     LoopbackHttpServer::Reply reply_with_text(const std::string &text) const override;
+
+  private:
+    // Answers PATH through `handler`, streamed requests in the streamed form.
+    void answer_with(LoopbackHttpServer::Handler handler);
 };
 
 } // namespace orva::test

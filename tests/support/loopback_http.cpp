@@ -14,6 +14,8 @@ struct LoopbackHttpServer::Impl {
     std::condition_variable stopping_cv;
     bool stopping = false;
     std::vector<Request> seen;
+    std::map<std::size_t, Clock::time_point> hang_ups;
+    mutable std::condition_variable hang_up_cv;
     std::map<std::string, Handler> routes;
     Handler override;
 
@@ -23,7 +25,64 @@ struct LoopbackHttpServer::Impl {
         return !stopping_cv.wait_for(lock, duration, [&] { return stopping; });
     }
 
-    Request record(const httplib::Request &req) {
+    // The client of request `number` closed its connection.
+    void hung_up(std::size_t number) {
+        {
+            std::lock_guard lock(mutex);
+            hang_ups.try_emplace(number, Clock::now());
+        }
+        hang_up_cv.notify_all();
+    }
+
+    // Waits `duration` before a paced write, sending `filler` every 10 ms meanwhile; false when
+    // the client hung up or the server is stopping.
+    bool paced_wait(std::chrono::milliseconds duration, const std::string &filler, std::size_t number,
+                    httplib::DataSink &sink) {
+        constexpr std::chrono::milliseconds slice{10};
+        const auto end = Clock::now() + duration;
+        for (auto now = Clock::now(); now < end; now = Clock::now()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+            if (!pause(std::min(slice, std::max(left, std::chrono::milliseconds(1)))))
+                return false;
+            if (!filler.empty() && Clock::now() < end && !sink.write(filler.data(), filler.size())) {
+                hung_up(number);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void paced(const Reply &reply, std::size_t number, httplib::Response &res) {
+        struct Progress {
+            Reply reply;
+            std::size_t next = 0;
+        };
+        auto progress = std::make_shared<Progress>(Progress{reply});
+        res.set_chunked_content_provider(reply.content_type, [this, progress, number](size_t, httplib::DataSink &sink) {
+            const auto &r = progress->reply;
+            if (progress->next < r.writes.size()) {
+                const auto &write = r.writes[progress->next++];
+                if (!paced_wait(write.after, r.filler, number, sink))
+                    return false;
+                // (An empty chunk would end the body.)
+                if (!write.bytes.empty() && !sink.write(write.bytes.data(), write.bytes.size())) {
+                    hung_up(number);
+                    return false;
+                }
+                return true;
+            }
+            if (r.hold) {
+                // Until the client hangs up or the server stops.
+                while (paced_wait(std::chrono::milliseconds(1000), r.filler, number, sink)) {
+                }
+                return false;
+            }
+            sink.done();
+            return true;
+        });
+    }
+
+    std::pair<Request, std::size_t> record(const httplib::Request &req) {
         Request r;
         r.method = req.method;
         r.path = req.path;
@@ -48,11 +107,11 @@ struct LoopbackHttpServer::Impl {
         r.body = req.body;
         std::lock_guard lock(mutex);
         seen.push_back(r);
-        return r;
+        return {r, seen.size() - 1};
     }
 
     void dispatch(const httplib::Request &req, httplib::Response &res) {
-        const auto request = record(req);
+        const auto [request, number] = record(req);
         Handler handler;
         {
             std::lock_guard lock(mutex);
@@ -72,6 +131,13 @@ struct LoopbackHttpServer::Impl {
         res.status = reply.status;
         for (const auto &[k, v] : reply.headers)
             res.set_header(k, v);
+        if (!reply.writes.empty() || reply.hold) {
+            // Never compressed: a compressor would hold the pieces back. httplib decides on the
+            // request's Accept-Encoding after the handler returns; the request is its own.
+            const_cast<httplib::Request &>(req).headers.erase("Accept-Encoding");
+            paced(reply, number, res);
+            return;
+        }
         if (reply.reset) {
             // Promise more than is ever sent; refusing to provide it closes the connection.
             res.set_content_provider(reply.body.size() + 1024, reply.content_type,
@@ -104,6 +170,8 @@ LoopbackHttpServer::LoopbackHttpServer() : impl_(std::make_unique<Impl>()) {
     impl_->server.Post(".*", handler);
     impl_->server.Put(".*", handler);
     impl_->server.Delete(".*", handler);
+    // Small paced writes go out as they are made.
+    impl_->server.set_tcp_nodelay(true);
     port_ = impl_->server.bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
         throw std::runtime_error("loopback server: cannot bind 127.0.0.1");
@@ -166,6 +234,20 @@ void LoopbackHttpServer::override_all(Handler handler) {
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->seen;
+}
+
+std::optional<LoopbackHttpServer::Clock::time_point> LoopbackHttpServer::hung_up(std::size_t request) const {
+    std::lock_guard lock(impl_->mutex);
+    const auto it = impl_->hang_ups.find(request);
+    return it == impl_->hang_ups.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<LoopbackHttpServer::Clock::time_point>
+LoopbackHttpServer::wait_for_hang_up(std::size_t request, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(impl_->mutex);
+    impl_->hang_up_cv.wait_for(lock, limit, [&] { return impl_->hang_ups.contains(request); });
+    const auto it = impl_->hang_ups.find(request);
+    return it == impl_->hang_ups.end() ? std::nullopt : std::optional(it->second);
 }
 
 } // namespace orva::test

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,22 @@ class LoopbackHttpServer {
         // When set, the status line and headers go out and the connection is closed part-way
         // through the promised body.
         bool reset = false;
+
+        // A body that goes out at a pace (chunked), write by write: each write's bytes after its
+        // pause, never compressed. `writes` set or `hold` makes the reply paced; `body` is then not
+        // sent.
+        struct Write {
+            std::chrono::milliseconds after{0};
+            std::string bytes = {};
+        };
+        std::vector<Write> writes = {};
+        // After the writes, nothing more is sent (the body never ends) until the client hangs up
+        // or the server stops.
+        bool hold = false;
+        // While a paced reply waits, these bytes go out every 10 ms so that a client that hung up
+        // is noticed at once: something the body's format passes over (an SSE comment, a blank
+        // line). Empty: a hang-up is noticed only at the next write.
+        std::string filler = {};
     };
     using Handler = std::function<Reply(const Request &)>;
 
@@ -65,6 +82,13 @@ class LoopbackHttpServer {
 
     // Every request served so far, in order of arrival.
     std::vector<Request> requests() const;
+
+    using Clock = std::chrono::steady_clock;
+    // When the client of the `request`-th request (counted from 0, as requests() lists them)
+    // was seen to close its connection while a paced reply was going out to it; absent until then.
+    std::optional<Clock::time_point> hung_up(std::size_t request) const;
+    // Waits up to `limit` for that.
+    std::optional<Clock::time_point> wait_for_hang_up(std::size_t request, std::chrono::milliseconds limit) const;
 
   private:
     struct Impl;

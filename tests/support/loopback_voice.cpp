@@ -161,6 +161,8 @@ struct LoopbackVoiceServer::Impl {
                 return;
             std::lock_guard lock(mutex);
             connections[index].messages.push_back(beast::buffers_to_string(message.data()));
+            if (i == 1)
+                connections[index].requested = std::chrono::steady_clock::now();
         }
         auto send_text = [&](const std::string &path, const std::string &body) {
             ws.text(true);

@@ -39,6 +39,8 @@ class LoopbackVoiceServer {
         std::map<std::string, std::string> headers; // names in lower case
         bool upgraded = false;
         std::vector<std::string> messages; // text messages received, in order
+        // When the request (the message after speech.config) arrived.
+        std::optional<std::chrono::steady_clock::time_point> requested;
         // Just before the first audio frame was written.
         std::optional<std::chrono::steady_clock::time_point> first_audio_sent;
     };

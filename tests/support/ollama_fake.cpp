@@ -26,7 +26,32 @@ void OllamaFake::models(std::function<std::vector<std::string>()> listed) {
 
 void OllamaFake::chat_reply(const std::string &content) {
     const auto reply = reply_with_text(content);
-    server_.on("/api/chat", [reply](const LoopbackHttpServer::Request &) { return reply; });
+    server_.on("/api/chat", [this, reply, content](const LoopbackHttpServer::Request &request) {
+        const auto asked = Json::parse(request.body, nullptr, false);
+        if (asked.is_object() && asked.value("stream", false) == true)
+            return streamed(content, pace());
+        return reply;
+    });
+}
+
+Reply OllamaFake::streamed(const std::string &content, const Pace &pace) {
+    const auto line = [](const std::string &piece, bool done) {
+        Json object{{"model", "qwen2.5:3b"},
+                    {"created_at", "2026-01-01T00:00:00Z"},
+                    {"message", Json{{"role", "assistant"}, {"content", piece}}},
+                    {"done", done}};
+        if (done) {
+            object["done_reason"] = "stop";
+            object["eval_count"] = 42;
+        }
+        return object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    };
+    std::vector<Frame> frames;
+    if (!content.empty())
+        for (const auto &piece : pieces_of(content, pace))
+            frames.push_back({line(piece, false), true});
+    frames.push_back({line("", true)});
+    return paced_reply(frames, pace, "application/x-ndjson", "\n");
 }
 
 Reply OllamaFake::malformed_reply() const {

@@ -153,7 +153,8 @@ std::string AnswerCascade::add_default_context(std::string_view question) const 
 }
 
 // The cheapest and surest source answers first; the first step with a reply ends the cascade.
-Answer AnswerCascade::answer(std::string_view question, const Asking &asking_in) {
+Answer AnswerCascade::answer(std::string_view question, const Asking &asking_in, const TextPieces &pieces,
+                             const StopSignal *stop) {
     const Asking asking = asking_in ? asking_in : [](AnswerSource) {};
     // Arithmetic reads the question exactly as typed.
     if (auto solved = solve_arithmetic(question))
@@ -169,7 +170,7 @@ Answer AnswerCascade::answer(std::string_view question, const Asking &asking_in)
     if (GoogleAIClient::configured()) {
         try {
             asking(AnswerSource::cloud);
-            auto reply = services_.google.answer(grounded, conversation, limits_.cloud_answer);
+            auto reply = services_.google.answer(grounded, conversation, limits_.cloud_answer, pieces, stop);
             set_last_cloud_error({});
             return {std::move(reply), Provider::google};
         } catch (const RuntimeError &error) {
@@ -177,12 +178,13 @@ Answer AnswerCascade::answer(std::string_view question, const Asking &asking_in)
             set_last_cloud_error(*cloud_error);
         }
     }
-    return local_answer(question, grounded, conversation, cloud_error, asking);
+    return local_answer(question, grounded, conversation, cloud_error, asking, pieces, stop);
 }
 
 Answer AnswerCascade::local_answer(std::string_view question, const std::string &grounded,
                                    const std::vector<ChatMessage> &conversation,
-                                   const std::optional<std::string> &cloud_error, const Asking &asking) {
+                                   const std::optional<std::string> &cloud_error, const Asking &asking,
+                                   const TextPieces &pieces, const StopSignal *stop) {
     auto &knowledge = services_.knowledge;
     auto &ollama = services_.ollama;
     asking(AnswerSource::local_model);
@@ -210,7 +212,7 @@ Answer AnswerCascade::local_answer(std::string_view question, const std::string 
                 try {
                     asking(AnswerSource::local_model);
                     const auto made = ollama.chat({{"system", std::string(QUERY_PROMPT)}, {"user", grounded}},
-                                                  limits_.chat, QUERY_TOKENS);
+                                                  limits_.chat, QUERY_TOKENS, {}, stop);
                     std::string cleaned(text::trim_chars(made, " \t\r\n\"'"));
                     std::replace(cleaned.begin(), cleaned.end(), '_', ' ');
                     // An empty query would search for nothing; the question itself is better.
@@ -274,7 +276,8 @@ Answer AnswerCascade::local_answer(std::string_view question, const std::string 
     std::string reply;
     try {
         asking(AnswerSource::local_model);
-        reply = ollama.chat(messages, limits_.chat, num_predict);
+        // A reply translated afterwards is not shown while it is written: it would be English.
+        reply = ollama.chat(messages, limits_.chat, num_predict, translate_back ? TextPieces{} : pieces, stop);
     } catch (const RuntimeError &error) {
         return local_failure_reply(error.what(), cloud_error);
     }

@@ -15,6 +15,7 @@
 #include "orva/net/chat_message.hpp"
 #include "orva/ollama/ollama_client.hpp"
 #include "orva/platform/clock.hpp"
+#include "orva/values/streaming.hpp"
 
 namespace orva {
 
@@ -61,7 +62,11 @@ class AnswerCascade {
     // `limits` is read at every step, so a test may shorten it after construction.
     AnswerCascade(AnswerServices services, AnswerSettings settings, const AnswerLimits &limits);
 
-    Answer answer(std::string_view question, const Asking &asking = {});
+    // A model's answer is handed to `pieces` as it is written, where the pieces are the start
+    // of the final text (a translated answer is not: its pieces would be English). Once `stop`
+    // is set the request in progress is abandoned and Stopped raised.
+    Answer answer(std::string_view question, const Asking &asking = {}, const TextPieces &pieces = {},
+                  const StopSignal *stop = nullptr);
     // The question with the default country added where it asks about a prime minister and
     // names no country; used for retrieval and models, never shown.
     std::string add_default_context(std::string_view question) const;
@@ -82,7 +87,7 @@ class AnswerCascade {
   private:
     Answer local_answer(std::string_view question, const std::string &grounded,
                         const std::vector<ChatMessage> &conversation, const std::optional<std::string> &cloud_error,
-                        const Asking &asking);
+                        const Asking &asking, const TextPieces &pieces, const StopSignal *stop);
 
     AnswerServices services_;
     AnswerSettings settings_;

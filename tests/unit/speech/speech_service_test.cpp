@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "orva/platform/threads.hpp"
@@ -43,7 +44,13 @@ class ScriptedVoice final : public SpeechBackend {
             throw std::runtime_error(*failure);
     }
 
+    void prepare(const std::string &text, const CancelEventPtr &) override {
+        std::lock_guard lock(mutex_);
+        prepared_.push_back(text);
+    }
+
     std::vector<std::string> started() const { return locked(started_); }
+    std::vector<std::string> prepared() const { return locked(prepared_); }
     std::vector<std::string> finished() const { return locked(finished_); }
     std::vector<std::string> cancelled() const { return locked(cancelled_); }
     std::string thread() const {
@@ -65,7 +72,7 @@ class ScriptedVoice final : public SpeechBackend {
     std::string name_;
     std::chrono::milliseconds duration_;
     mutable std::mutex mutex_;
-    std::vector<std::string> started_, finished_, cancelled_;
+    std::vector<std::string> started_, finished_, cancelled_, prepared_;
     std::string thread_;
 };
 
@@ -172,6 +179,86 @@ TEST_F(ServiceFixture, CloseStopsSpeechAtOnceAndLaterCallsDoNothing) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
     EXPECT_THAT(neural->cancelled(), ElementsAre("Satu"));
     EXPECT_THAT(neural->started(), ElementsAre("Satu"));
+}
+
+TEST_F(ServiceFixture, AReplyIsSpokenSentenceBySentenceAsItIsWritten) {
+    neural = std::make_shared<ScriptedVoice>("edge-neural", 200ms);
+    auto speech = service();
+    speech->begin_reply();
+    speech->add_text("Satu dua. Tiga ");
+    speech->add_text("empat. Lima ");
+    // The first sentence plays while the reply is still being written, and the next one is
+    // fetched meanwhile.
+    while (neural->started().empty())
+        std::this_thread::yield();
+    EXPECT_THAT(neural->started(), ElementsAre("Satu dua."));
+    EXPECT_THAT(neural->prepared(), ::testing::Contains("Tiga empat."));
+    speech->finish_reply("Satu dua. Tiga empat. Lima enam.\n\nSumber: Contoh\nhttps://contoh.my");
+    ASSERT_TRUE(speech->wait_idle(5s));
+    EXPECT_THAT(neural->finished(), ElementsAre("Satu dua.", "Tiga empat.", "Lima enam"));
+}
+
+TEST_F(ServiceFixture, SentencesTheFinalTextNoLongerHasAreDropped) {
+    neural = std::make_shared<ScriptedVoice>("edge-neural", 300ms);
+    auto speech = service();
+    speech->begin_reply();
+    speech->add_text("Satu. Dua. Tiga. Empat ");
+    while (neural->started().empty())
+        std::this_thread::yield();
+    speech->finish_reply("Satu. Lain pula.");
+    ASSERT_TRUE(speech->wait_idle(5s));
+    EXPECT_THAT(neural->finished(), ElementsAre("Satu.", "Lain pula"));
+}
+
+TEST_F(ServiceFixture, StopMuteOrAWholeReplyDropTheReplyBeingWritten) {
+    struct Case {
+        const char *what;
+        std::function<void(SpeechService &)> act;
+        std::vector<std::string> spoken;
+    };
+    const Case cases[] = {
+        {"stop", [](SpeechService &s) { s.stop(); }, {"Satu."}},
+        {"mute", [](SpeechService &s) { s.set_muted(true); }, {"Satu."}},
+        {"a whole reply", [](SpeechService &s) { s.say("Hai."); }, {"Satu.", "Hai"}},
+    };
+    for (const auto &c : cases) {
+        neural = std::make_shared<ScriptedVoice>("edge-neural", 10s);
+        auto speech = service();
+        speech->begin_reply();
+        speech->add_text("Satu. Dua ");
+        while (neural->started().empty())
+            std::this_thread::yield();
+        c.act(*speech);
+        speech->add_text("tiga. Empat ");
+        speech->finish_reply("Satu. Dua tiga. Empat lima.");
+        while (neural->started().size() < c.spoken.size())
+            std::this_thread::yield();
+        // Long enough for a sentence wrongly queued after a stop to start.
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(neural->started(), c.spoken) << c.what;
+        EXPECT_THAT(neural->cancelled(), ElementsAre("Satu.")) << c.what;
+        // Nothing of the dropped reply is fetched either.
+        for (const auto &text : neural->prepared())
+            EXPECT_THAT(text, ::testing::AnyOf("Satu.", "Hai")) << c.what;
+        speech->stop();
+        ASSERT_TRUE(speech->wait_idle(5s)) << c.what;
+    }
+}
+
+TEST_F(ServiceFixture, UnmutingSpeaksEvenWhenSpeechWasOffAtStart) {
+    auto speech = service({.speak = false});
+    speech->say("Satu");
+    EXPECT_FALSE(speech->speaking());
+    speech->set_muted(false);
+    speech->say("Dua");
+    ASSERT_TRUE(speech->wait_idle(5s));
+    speech->set_muted(true);
+    EXPECT_FALSE(speech->enabled());
+    speech->begin_reply();
+    speech->add_text("Tiga. Empat ");
+    speech->finish_reply("Tiga. Empat.");
+    ASSERT_TRUE(speech->wait_idle(5s));
+    EXPECT_THAT(neural->started(), ElementsAre("Dua"));
 }
 
 // Run under the tsan preset: every say races the worker, and close races both.
