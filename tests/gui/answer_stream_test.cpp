@@ -3,6 +3,9 @@
 // lines sent meanwhile wait their turn.
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextTable>
+
+#include <set>
 
 #include "orva/ui/texts.hpp"
 #include "window_fixture.hpp"
@@ -62,6 +65,8 @@ TEST_F(AnswerStreamTest, TheReplyGrowsWithEachPieceAndTheFinalReplyTakesItsPlace
         std::vector<std::string> pieces;
         std::string final_reply;
         std::vector<std::string> speech;
+        // Tables drawn in the whole log once the final reply is in: none of the partial's are left.
+        int tables = 0;
     };
     const Case cases[] = {
         // A cloud answer: its final adds a sources block to what was written.
@@ -72,6 +77,11 @@ TEST_F(AnswerStreamTest, TheReplyGrowsWithEachPieceAndTheFinalReplyTakesItsPlace
                    "https://ms.wikipedia.org/wiki/Kuala_Lumpur"}},
         // A translated answer comes whole.
         {"whole", {}, "Selamat pagi.", {"say:Selamat pagi."}},
+        {"table",
+         {"| Negeri | Ibu negeri |\n", "|---|---|\n", "| Johor | Johor Bahru |\n"},
+         "| Negeri | Ibu negeri |\n|---|---|\n| Johor | Johor Bahru |\n| Kedah | Alor Setar |",
+         {"begin", "finish:| Negeri | Ibu negeri |\n|---|---|\n| Johor | Johor Bahru |\n| Kedah | Alor Setar |"},
+         1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +112,12 @@ TEST_F(AnswerStreamTest, TheReplyGrowsWithEachPieceAndTheFinalReplyTakesItsPlace
         EXPECT_EQ(app->chat->messages().size(), replies_before + 2) << "one user line, one reply";
         EXPECT_EQ(app->chat->messages().back().text, QString::fromStdString(c.final_reply));
         EXPECT_TRUE(app->chat->messages().back().markdown);
+        std::set<QTextTable *> tables;
+        for (auto block = app->chat->document()->begin(); block.isValid(); block = block.next())
+            if (auto *table = QTextCursor(block).currentTable())
+                tables.insert(table);
+        EXPECT_EQ(tables.size(), static_cast<std::size_t>(c.tables));
+        EXPECT_EQ(last_block().first, QStringLiteral("body"));
         // Busy until the final reply: the status never went back to ready in between.
         statuses.pop_back();
         for (const auto &status : statuses)

@@ -110,6 +110,8 @@ TEST_F(WindowTest, LinesSentWhileOneRunsWaitAndRunInOrder) {
     }
     EXPECT_TRUE(app->waiting_label->isVisible());
     EXPECT_EQ(app->waiting_label->text(), waiting.join(QLatin1Char('\n')));
+    // The first line is still running (its worker may only just have started it); the rest wait.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !core->lines().empty(); }, 5000));
     EXPECT_EQ(core->lines(), std::vector<std::string>{"buka notepad"});
 
     ASSERT_TRUE(wait_until_ready(20000));
