@@ -12,7 +12,6 @@ namespace orva {
 QPushButton *ORVAApp::_build_mute_button() {
     mute_button = new QPushButton;
     mute_button->setObjectName(QStringLiteral("mute_button"));
-    mute_button->setProperty("role", QStringLiteral("nav"));
     mute_button->setFont(theme::font(theme::Face::ui_semibold, 8));
     mute_button->setFlat(true);
     mute_button->setCheckable(true);
@@ -38,7 +37,6 @@ void ORVAApp::_show_mute_state() {
     const QString name = QString::fromUtf8(muted ? VOICE_OFF_NAME : VOICE_ON_NAME);
     mute_button->setToolTip(name);
     mute_button->setAccessibleName(name);
-    theme::set_text_colour(mute_button, QColor(muted ? theme::AMBER : theme::GREEN));
 }
 
 } // namespace orva
