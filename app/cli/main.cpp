@@ -1,9 +1,11 @@
 // orva-cli: the terminal front end over the same engine as the window.
 // Interactive (prompt, line editing, history) when standard input is a terminal and --json is not
-// given; with --json, one line in, one JSON object out.
+// given; with --json, one line in, one JSON object out. At a terminal an answer is written as it
+// arrives, and Ctrl-C stops the line that runs.
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -14,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cli/line_reader.hpp"
+#include "app/cli/reply_screen.hpp"
+#include "app/cli/spoken_reply.hpp"
 #include "orva/core/assistant.hpp"
 #include "orva/core/error_text.hpp"
 #include "orva/platform/console.hpp"
@@ -117,6 +121,18 @@ bool is_exit_word(std::string_view line) {
     return word == "keluar" || word == "exit" || word == "quit";
 }
 
+// Typed alone at the prompt, these silence the voice; they are not lines for the engine.
+bool is_stop_word(std::string_view line) {
+    const auto word = text::ascii_lower(text::trim(line));
+    return word == "berhenti" || word == "stop";
+}
+
+constexpr const char *WAITING_FOR_VOICE = "Menunggu suara selesai\u2026 Ctrl-C untuk henti.";
+// "keluar" waits for the voice for as long as a long reply takes to say, Ctrl-C ending it sooner;
+// piped lines never hang on a voice for long.
+constexpr std::chrono::minutes INTERACTIVE_VOICE_WAIT{10};
+constexpr std::chrono::seconds PIPED_VOICE_WAIT{30};
+
 std::string json_text(const nlohmann::ordered_json &object) {
     return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -145,6 +161,8 @@ std::string json_event(const orva::EngineEvent &event) {
     nlohmann::ordered_json object{{"event", orva::event_key(event.kind)}};
     if (event.kind == orva::EngineEvent::Kind::asking)
         object["source"] = orva::source_key(event.source);
+    if (event.kind == orva::EngineEvent::Kind::partial)
+        object["text"] = event.text;
     return json_text(object);
 }
 
@@ -196,50 +214,89 @@ int main(int argc, char **argv) {
         reader = orva::cli::stream_reader(std::cin);
     }
 
-    if (options->json && options->events)
-        core->subscribe([](const orva::EngineEvent &event) { std::cout << json_event(event) << std::endl; });
+    // At a terminal the answer is written as it arrives; a pipe gets the final reply alone.
+    const auto screen_mode = !options->json && isatty(STDOUT_FILENO) ? orva::cli::ReplyScreen::Mode::streamed
+                                                                     : orva::cli::ReplyScreen::Mode::final_only;
+    // The line being answered, for the engine's events (they come on this thread, within handle).
+    struct Line {
+        orva::cli::ReplyScreen screen;
+        orva::cli::SpokenReply voice;
+    };
+    Line *running = nullptr;
+    core->subscribe([&](const orva::EngineEvent &event) {
+        if (options->json && options->events)
+            std::cout << json_event(event) << std::endl;
+        if (event.kind == orva::EngineEvent::Kind::partial && running) {
+            running->screen.piece(event.text);
+            running->voice.piece(event.text);
+        }
+    });
 
     // Each line gets one answer: a reply, or a failure that says what failed.
-    auto answer = [&](const Outcome &outcome) {
+    auto answer = [&](const Outcome &outcome, orva::cli::ReplyScreen &screen) {
         if (options->json)
             std::cout << json_line(outcome, core->ai_provider()) << std::endl;
         else
-            std::cout << outcome.text << "\n" << std::flush;
+            screen.finish(outcome.text);
     };
     bool ended_by_word = false;
     while (auto input = reader->read_line()) {
+        Line line{{std::cout, screen_mode}, orva::cli::SpokenReply(speech)};
         // A line that is not UTF-8 is not guessed at: nothing is stored, run or remembered.
         if (!input->valid_utf8) {
-            answer({"error", NOT_UTF8});
+            answer({"error", NOT_UTF8}, line.screen);
             continue;
         }
         if (interactive && is_exit_word(input->text)) {
             ended_by_word = true;
             break;
         }
+        if (interactive && is_stop_word(input->text)) {
+            if (speech)
+                speech->stop();
+            continue;
+        }
         if (interactive && !text::trim(input->text).empty())
             reader->remember(input->text);
         orva::Reply reply;
-        try {
-            reply = core->handle(input->text);
-        } catch (...) {
-            answer({"error", orva::CONTROLLED_ERROR_PREFIX + orva::error_text(std::current_exception())});
-            continue;
+        {
+            // Ctrl-C now stops this line: the engine returns what it had, marked as stopped.
+            const auto watch = reader->watch_interrupts([&core, &line] {
+                core->stop();
+                line.voice.stop();
+            });
+            running = &line;
+            line.screen.begin();
+            try {
+                reply = core->handle(input->text);
+            } catch (...) {
+                running = nullptr;
+                answer({"error", orva::CONTROLLED_ERROR_PREFIX + orva::error_text(std::current_exception())},
+                       line.screen);
+                continue;
+            }
+            running = nullptr;
         }
-        orva::speak_reply(speech, reply.text);
-        answer({"reply", std::move(reply.text), reply.kind});
+        line.voice.finish(reply.text);
+        answer({"reply", std::move(reply.text), reply.kind}, line.screen);
     }
     // Ctrl-D leaves the cursor after the prompt; the shell's own prompt belongs on a line of its own.
     if (interactive && !ended_by_word)
         std::cout << "\n" << std::flush;
-    reader.reset();
     if (speech) {
-        // Piped lines, or "keluar": let the last reply be heard, but never hang on a voice, and
-        // Ctrl-C during the wait ends it at once (see end_children_when_stopped). Ctrl-D at a
-        // terminal ends the voice with the session.
-        if (!interactive || ended_by_word)
-            speech->wait_idle(std::chrono::seconds(30));
-        speech->close();
+        // "keluar" lets the last reply be heard, saying so, and Ctrl-C ends the wait with the
+        // voice. Piped lines wait too, but never long; Ctrl-C there ends the program (see
+        // end_children_when_stopped). Ctrl-D at a terminal ends the voice with the session.
+        if (interactive && ended_by_word && !speech->wait_idle(std::chrono::milliseconds(0))) {
+            std::cout << WAITING_FOR_VOICE << "\n" << std::flush;
+            const auto watch = reader->watch_interrupts([&speech] { speech->stop(); });
+            speech->wait_idle(INTERACTIVE_VOICE_WAIT);
+        } else if (!interactive) {
+            speech->wait_idle(PIPED_VOICE_WAIT);
+        }
     }
+    reader.reset();
+    if (speech)
+        speech->close();
     return 0;
 }

@@ -23,6 +23,7 @@ inline constexpr std::string_view BACKSPACE = "\x7f";
 inline constexpr std::string_view CTRL_A = "\x01";
 inline constexpr std::string_view CTRL_C = "\x03";
 inline constexpr std::string_view CTRL_D = "\x04";
+inline constexpr std::string_view CTRL_R = "\x12";
 } // namespace keys
 
 // The real orva-cli (interactive: no --json) on a pseudo-terminal of 80 × 24, as a user at a

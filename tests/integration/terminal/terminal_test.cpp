@@ -118,6 +118,56 @@ TEST_F(Terminal, CtrlCClearsTheLineAndTheSessionGoesOn) {
     EXPECT_FALSE(fs::exists(work() / "Batal"));
 }
 
+// Ctrl-R looks back through the lines sent; Enter sends the one found, and nothing at all when
+// the search found nothing.
+TEST_F(Terminal, CtrlRSearchesTheHistoryAndAFailedSearchSendsNothing) {
+    const std::string THANKS = "Sama-sama";
+    struct Case {
+        const char *name;
+        std::vector<std::string_view> keys; // after Ctrl-R
+        std::string searched;               // as the search line shows it at the end
+        std::optional<std::string> reply;   // nothing: no line was sent
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"the newest line that holds it", {"kasih"}, "kasih", THANKS, "terima kasih"},
+        {"Ctrl-R again looks further back", {"e", keys::CTRL_R}, "e", HELLO_REPLY, "hello"},
+        {"Backspace takes back a character", {"hex", keys::BACKSPACE, "l"}, "hel", HELLO_REPLY, "hello"},
+        {"found nothing", {"zzz"}, "zzz", std::nullopt, ""},
+        {"found nothing after finding", {"hel", "zzz"}, "helzzz", std::nullopt, ""},
+    };
+    PtySession cli(run(), work());
+    std::vector<std::string> sent{"hello", "terima kasih"};
+    ASSERT_TRUE(cli.type_line("hello"));
+    ASSERT_TRUE(cli.wait_for(HELLO_REPLY)) << cli.unread();
+    ASSERT_TRUE(cli.type_line("terima kasih"));
+    ASSERT_TRUE(cli.wait_for(THANKS)) << cli.unread();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(cli.wait_for_prompt()) << cli.unread();
+        cli.send(keys::CTRL_R);
+        ASSERT_TRUE(cli.wait_for("cari sejarah: ")) << cli.unread();
+        for (auto key : c.keys)
+            cli.send(key);
+        ASSERT_TRUE(cli.wait_for("cari sejarah: " + c.searched)) << cli.unread();
+        cli.send(keys::ENTER);
+        if (c.reply) {
+            ASSERT_TRUE(cli.wait_for(*c.reply)) << cli.unread();
+            sent.push_back(c.sent);
+        } else {
+            // The search line goes, and the next prompt follows on a line of its own.
+            ASSERT_TRUE(cli.wait_for("\n")) << cli.unread();
+        }
+    }
+    // A line after them all goes through as usual.
+    ASSERT_TRUE(cli.type_line("hello"));
+    ASSERT_TRUE(cli.wait_for(HELLO_REPLY)) << cli.unread();
+    sent.emplace_back("hello");
+    ASSERT_TRUE(cli.type_line("keluar"));
+    EXPECT_EQ(exit_code(cli.wait_exit()), 0);
+    EXPECT_EQ(stored_user_lines(data()), sent);
+}
+
 TEST_F(Terminal, CtrlDOnAnEmptyLineEndsCleanlyOnANewLine) {
     PtySession cli(run(), work());
     ASSERT_TRUE(cli.wait_for_prompt());

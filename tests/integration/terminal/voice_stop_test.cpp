@@ -133,6 +133,38 @@ TEST_P(TerminalVoice, CtrlDEndsTheVoiceWithTheSession) {
     EXPECT_LT(time_until([&] { return marked_processes(mark, -1).empty(); }, 2s), 500ms);
 }
 
+// "berhenti" or "stop" alone at the prompt silences the reply being spoken; the engine never
+// sees the line.
+TEST_P(TerminalVoice, AStopWordSilencesTheReplyAndIsNotSent) {
+    PtySession cli(run(), box.home());
+    for (const char *word : {"berhenti", " STOP "}) {
+        SCOPED_TRACE(word);
+        speak_long_reply(cli);
+        ASSERT_TRUE(cli.type_line(word));
+        EXPECT_LT(time_until([&] { return marked_processes(mark, cli.pid()).empty(); }, 2s), 500ms);
+    }
+    ASSERT_TRUE(cli.wait_for_prompt());
+    cli.send(keys::CTRL_D);
+    EXPECT_TRUE(cli.wait_exit());
+    EXPECT_EQ(orva::test::stored_user_lines(box.root() / "data"), (std::vector<std::string>{"bantuan", "bantuan"}));
+}
+
+// "keluar" while the voice speaks says that it waits for it, and waits; Ctrl-C then ends the
+// voice and the session, cleanly.
+TEST_P(TerminalVoice, KeluarWaitsForTheVoiceUntilCtrlC) {
+    PtySession cli(run(), box.home());
+    speak_long_reply(cli);
+    ASSERT_TRUE(cli.type_line("keluar"));
+    ASSERT_TRUE(cli.wait_for("Menunggu suara selesai\u2026 Ctrl-C untuk henti.\r\n")) << cli.unread();
+    EXPECT_FALSE(cli.wait_exit(300ms)) << "it did not wait for the voice";
+    EXPECT_FALSE(marked_processes(mark, cli.pid()).empty());
+    cli.send(keys::CTRL_C);
+    const auto status = cli.wait_exit(5s);
+    ASSERT_TRUE(status.has_value()) << cli.output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_LT(time_until([&] { return marked_processes(mark, -1).empty(); }, 2s), 500ms);
+}
+
 INSTANTIATE_TEST_SUITE_P(Voices, TerminalVoice, ::testing::Values(Route{"offline", false}, Route{"neural", true}),
                          [](const auto &info) { return std::string(info.param.voice); });
 
