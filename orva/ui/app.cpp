@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "orva/core/error_text.hpp"
+#include "orva/core/settings.hpp"
 #include "orva/platform/process.hpp"
 #include "orva/setup/program.hpp"
 #include "orva/setup/speech_output.hpp"
@@ -27,6 +28,7 @@
 #include "orva/ui/chat_log.hpp"
 #include "orva/ui/command_entry.hpp"
 #include "orva/ui/orb.hpp"
+#include "orva/ui/piece_bridge.hpp"
 #include "orva/ui/texts.hpp"
 #include "orva/ui/theme.hpp"
 #include "orva/ui/window_size.hpp"
@@ -110,11 +112,15 @@ QString qstring(std::string_view text) {
 } // namespace
 
 Speech window_speech(std::shared_ptr<SpeechOutput> output) {
+    if (!output)
+        return {};
     return Speech{[output](const std::string &reply) { speak_reply(output, reply); },
-                  [output] {
-                      if (output)
-                          output->close();
-                  }};
+                  [output] { output->close(); },
+                  [output] { output->stop(); },
+                  [output] { output->begin_reply(); },
+                  [output](std::string_view piece) { output->add_text(piece); },
+                  [output](const std::string &shown) { output->finish_reply(shown); },
+                  [output](bool muted) { output->set_muted(muted); }};
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
@@ -143,6 +149,8 @@ ORVAApp::ORVAApp(AppParts parts) : parts_(with_defaults(std::move(parts))) {
         core_failure_ = error_text(std::current_exception());
     }
     result_queue = std::make_shared<ResultQueue>();
+    // The voice toggle starts as the settings left it.
+    muted = !load_settings(project_root, data_root).speak_responses;
 
     for (auto *timer : {&poll_timer_, &orb_timer_, &clock_timer_, &telemetry_timer_})
         timer->setSingleShot(true);
@@ -153,8 +161,10 @@ ORVAApp::ORVAApp(AppParts parts) : parts_(with_defaults(std::move(parts))) {
     QObject::connect(&elapsed_timer_, &QTimer::timeout, [this] { show_elapsed(); });
 
     _build_ui();
+    _listen_for_pieces();
     entry->on_submit = [this] { _send(); };
     QObject::connect(send_button, &QPushButton::clicked, root, [this] { _send(); });
+    QObject::connect(stop_button, &QPushButton::clicked, root, [this] { _stop(); });
     set_tab_order();
     add_shortcuts();
 
@@ -188,6 +198,8 @@ void ORVAApp::_after_first_frame() {
     if (core) {
         try {
             speech = parts_.make_speech(*core, *parts_.roots);
+            if (muted)
+                speech.set_muted(true);
         } catch (...) {
             // The window works without a voice; the speech service reports nothing to it.
         }
@@ -239,10 +251,12 @@ void ORVAApp::_clear_view() {
 void ORVAApp::set_tab_order() {
     // Reading order: the sidebar, the chat, the quick commands, then the command bar.
     std::vector<QWidget *> order(nav_buttons.begin(), nav_buttons.end());
+    order.push_back(mute_button);
     order.push_back(chat);
     order.insert(order.end(), quick_buttons.begin(), quick_buttons.end());
     order.push_back(entry);
     order.push_back(send_button);
+    order.push_back(stop_button);
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 }
@@ -257,6 +271,8 @@ void ORVAApp::add_shortcuts() {
         {QKeySequence(Qt::Key_F1), [this] { _show_help(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), [this] { _show_audit(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { root->close(); }},
+        {QKeySequence(Qt::Key_Escape), [this] { _stop(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_M), [this] { _toggle_mute(); }},
     };
     for (const auto &binding : bindings) {
         auto *shortcut = new QShortcut(binding.keys, root);
@@ -268,6 +284,7 @@ ORVAApp::~ORVAApp() {
     for (auto *timer : {&poll_timer_, &orb_timer_, &clock_timer_, &telemetry_timer_})
         timer->stop();
     // Workers still running hold their own references to the core and the queue.
+    pieces_->detach();
     delete root.data();
 }
 
@@ -279,46 +296,6 @@ int ORVAApp::run() {
     root->show();
     loop.exec();
     return 0;
-}
-
-void ORVAApp::_send() {
-    if (busy)
-        return;
-    const QString text = entry->text().trimmed();
-    if (text.isEmpty() || text == QLatin1String(PLACEHOLDER))
-        return;
-    entry->clear();
-    entry->remember(text);
-    _submit_command(text.toStdString());
-}
-
-void ORVAApp::_submit_command(std::string_view text) {
-    if (busy || qstring(text).trimmed().isEmpty())
-        return;
-    _append_message(AUTHOR_USER, text);
-    _set_busy(true, QString::fromUtf8(STATUS_PROCESSING));
-    if (!core) {
-        result_queue->put(ResultKind::error, core_failure_);
-        return;
-    }
-    try {
-        workers_.start([core = core, queue = result_queue, provider = parts_.ai_provider, line = std::string(text)] {
-            _process(core, queue, provider, line);
-        });
-    } catch (const std::exception &) {
-        // No thread, no reply: report it through the queue like any other failure.
-        result_queue->put(ResultKind::error, WORKER_FAILED);
-    }
-}
-
-void ORVAApp::_process(std::shared_ptr<Assistant> core, std::shared_ptr<ResultQueue> queue,
-                       std::function<std::string(Assistant &)> ai_provider, std::string text) {
-    try {
-        queue->put_reply(core->handle(text));
-        queue->put(ResultKind::ai_status, ai_provider(*core));
-    } catch (...) {
-        queue->put(ResultKind::error, error_text(std::current_exception()));
-    }
 }
 
 void ORVAApp::_check_ai() {
@@ -339,23 +316,11 @@ void ORVAApp::_check_ai() {
 void ORVAApp::_poll_queue() {
     while (auto event = result_queue->take()) {
         switch (event->kind) {
-        case ResultKind::response: {
-            LogMessage message{qstring(AUTHOR_SYSTEM), qstring(event->value), event->value.starts_with("PENGESAHAN"),
-                               QDateTime::currentDateTime()};
-            for (const auto &path : event->reply.paths)
-                message.known_paths << qstring(path);
-            message.link_paths = event->reply.other_paths_are_links;
-            chat->append_message(std::move(message));
-            // A screen reader hears the reply as text added to the log.
-            QAccessibleTextInsertEvent announced(chat, chat->document()->characterCount(), qstring(event->value));
-            QAccessible::updateAccessibility(&announced);
-            speech.say(event->value);
-            _set_busy(false, QString::fromUtf8(STATUS_READY));
+        case ResultKind::response:
+            _show_reply(*event);
             break;
-        }
         case ResultKind::error:
-            _append_message(AUTHOR_SYSTEM, ERROR_PREFIX + event->value, true);
-            _set_busy(false, QString::fromUtf8(STATUS_ERROR));
+            _show_failure(event->value);
             break;
         case ResultKind::ai_status:
             set_badge(event->value);
@@ -373,7 +338,9 @@ void ORVAApp::_set_busy(bool now_busy, const QString &status) {
     busy = now_busy;
     show_status(status);
     theme::set_text_colour(status_label, QColor(busy ? theme::AMBER : theme::CYAN));
-    send_button->setEnabled(!busy);
+    // Lines sent meanwhile wait their turn, so the send button stays; the stop button shows
+    // while a line runs.
+    stop_button->setVisible(busy);
     if (busy) {
         busy_since_.start();
         elapsed_timer_.start(1000);
@@ -492,6 +459,7 @@ void ORVAApp::_on_close() {
     for (auto *timer : {&poll_timer_, &orb_timer_, &clock_timer_, &telemetry_timer_})
         timer->stop();
     elapsed_timer_.stop();
+    pieces_->detach();
     speech.close();
     // A command still running would outlive the window: end the children a worker waits on,
     // so that worker returns at once. A worker still waiting on anything else is let go.

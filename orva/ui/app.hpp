@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,12 +30,19 @@ namespace orva {
 class ChatLog;
 class CommandEntry;
 class OrbView;
+class PieceBridge;
 
-// The speech service as the window uses it: hand over every reply shown, close on exit.
-// Both calls return at once.
+// The speech service as the window uses it: hand over every reply shown, close on exit; an
+// answer written in pieces is spoken as its pieces arrive (begin_reply, add_text, then
+// finish_reply with the text shown). Every call returns at once.
 struct Speech {
     std::function<void(const std::string &reply)> say = [](const std::string &) {};
     std::function<void()> close = [] {};
+    std::function<void()> stop = [] {};
+    std::function<void()> begin_reply = [] {};
+    std::function<void(std::string_view piece)> add_text = [](std::string_view) {};
+    std::function<void(const std::string &shown)> finish_reply = [](const std::string &) {};
+    std::function<void(bool muted)> set_muted = [](bool) {};
 };
 
 class SpeechOutput;
@@ -82,9 +90,11 @@ class MainWindow : public QWidget {
     void closeEvent(QCloseEvent *event) override;
 };
 
-// The one window: a chat over ORVACore. Typed lines go to the core on a worker thread each;
-// replies come back through `result_queue`, drained on the window thread every 100 ms, so
-// the window thread never waits on the core. What the first frame does not need (the speech
+// The one window: a chat over ORVACore. Typed lines go to the core on a worker thread each,
+// one at a time; a line sent while another runs waits for its turn. Replies come back through
+// `result_queue`, drained on the window thread every 100 ms, and the pieces of an answer being
+// written are passed to the window thread as they arrive, so the window thread never waits on
+// the core. What the first frame does not need (the speech
 // service, the AI check, the stored conversation, the window icon) starts right after it.
 class ORVAApp {
   public:
@@ -98,7 +108,13 @@ class ORVAApp {
 
     // Handlers, all on the window thread.
     void _send();
+    // Runs the line now, or after the lines before it when one runs.
     void _submit_command(std::string_view text);
+    // Esc, the stop button, or a line that says "berhenti" or "stop": the running line stops,
+    // the lines waiting are dropped, and the voice stops.
+    void _stop();
+    // Ctrl+M and the header's voice toggle; the choice is kept in the user's settings.
+    void _toggle_mute();
     void _poll_queue();
     void _append_message(std::string_view author, std::string_view text, bool critical = false);
     void _set_busy(bool busy, const QString &status);
@@ -135,7 +151,10 @@ class ORVAApp {
     std::shared_ptr<Assistant> core;
     Speech speech;
     std::shared_ptr<ResultQueue> result_queue;
+    // A line runs (or its reply has yet to be shown); lines sent meanwhile wait in `waiting`.
     bool busy = false;
+    std::deque<std::string> waiting;
+    bool muted = false;
     double orb_phase = 0.0;
     // Set once _after_first_frame has run.
     bool started = false;
@@ -143,6 +162,9 @@ class ORVAApp {
     ChatLog *chat = nullptr;
     CommandEntry *entry = nullptr;
     QPushButton *send_button = nullptr;
+    QPushButton *stop_button = nullptr;
+    QPushButton *mute_button = nullptr;
+    QLabel *waiting_label = nullptr;
     QLabel *status_label = nullptr;
     QLabel *ai_badge = nullptr;
     QLabel *clock_label = nullptr;
@@ -160,12 +182,28 @@ class ORVAApp {
     QWidget *_build_main();
     QWidget *_build_status_cards();
     QWidget *_build_composer();
+    QPushButton *_build_mute_button();
     QLabel *_metric(QVBoxLayout *card, const QString &label, const QString &initial);
 
     // Worker bodies; they touch only what they are given, never the window.
     static void _process(std::shared_ptr<Assistant> core, std::shared_ptr<ResultQueue> queue,
                          std::function<std::string(Assistant &)> ai_provider, std::string text);
     void _check_ai();
+
+    // The line that runs now and what has been shown and said of its answer (line_flow.cpp).
+    struct RunningLine {
+        std::string partial;
+        bool spoken_in_pieces = false;
+        bool stopped = false;
+    };
+    void _run_line(std::string text);
+    void _show_pieces(std::string pieces);
+    void _show_reply(const ResultEvent &event);
+    void _show_failure(const std::string &message);
+    void _line_done(const char *status);
+    void _show_waiting();
+    void _listen_for_pieces();
+    void _show_mute_state();
 
     void set_badge(std::string_view key);
     void show_status(const QString &status);
@@ -175,6 +213,8 @@ class ORVAApp {
 
     AppParts parts_;
     WorkerThreads workers_;
+    RunningLine line_;
+    std::shared_ptr<PieceBridge> pieces_;
     bool closing_ = false;
     std::string core_failure_;
     QElapsedTimer busy_since_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -16,6 +17,7 @@
 
 #include "orva/platform/desktop.hpp"
 #include "orva/text/path.hpp"
+#include "orva/ui/markdown_text.hpp"
 #include "orva/ui/theme.hpp"
 
 namespace orva {
@@ -109,8 +111,9 @@ void add_lines(QTextCursor &cursor, const QString &text, ChatStyle style, int me
     auto f = formats(style);
     f.block.setProperty(CHAT_MESSAGE_PROPERTY, message);
     for (const auto &line : text.split(QLatin1Char('\n'))) {
-        // The log's first block exists from the start; it takes the first line.
-        if (cursor.document()->isEmpty() && chat_block_style(cursor.block()).isEmpty()) {
+        // The log's first block exists from the start (and is left when the first message is
+        // redrawn); it takes the first line.
+        if (cursor.block().length() <= 1 && chat_block_style(cursor.block()).isEmpty()) {
             cursor.setBlockFormat(f.block);
             cursor.setBlockCharFormat(f.chars);
         } else {
@@ -254,7 +257,6 @@ ChatLog::ChatLog(QWidget *parent) : QTextEdit(parent) {
 
 void ChatLog::render(QTextCursor &cursor, std::size_t index) {
     const auto &m = messages_[index];
-    const int id = static_cast<int>(index);
     if (earlier_count_ > 0 && index == 0) {
         add_lines(cursor, chat_date_text(m.when.date()), ChatStyle::date, -1);
     } else if (earlier_count_ > 0 && index == earlier_count_) {
@@ -262,9 +264,31 @@ void ChatLog::render(QTextCursor &cursor, std::size_t index) {
     } else if (index > 0 && messages_[index - 1].when.date() != m.when.date()) {
         add_lines(cursor, chat_date_text(m.when.date()), ChatStyle::date, -1);
     }
+    render_message(cursor, index);
+}
+
+void ChatLog::render_message(QTextCursor &cursor, std::size_t index) {
+    const auto &m = messages_[index];
+    const int id = static_cast<int>(index);
     const QString header = m.author + QStringLiteral("  \u00b7  ") + m.when.time().toString(QStringLiteral("HH:mm"));
     add_lines(cursor, header, m.author == QLatin1String("ANDA") ? ChatStyle::user : ChatStyle::orva, id);
-    add_lines(cursor, m.text, m.critical ? ChatStyle::critical : ChatStyle::body, id, {m.known_paths, m.link_paths});
+    if (m.markdown && !m.critical) {
+        const auto body = formats(ChatStyle::body);
+        MarkdownLook look;
+        look.block.setProperty(CHAT_STYLE_PROPERTY, body.block.property(CHAT_STYLE_PROPERTY));
+        look.block.setProperty(CHAT_MESSAGE_PROPERTY, id);
+        look.block.setLeftMargin(body.block.leftMargin());
+        look.chars = body.chars;
+        look.mono = theme::font(theme::Face::mono, 10);
+        look.link_colour = QColor(theme::CYAN);
+        look.code_background = QColor(theme::PANEL_2);
+        look.known_paths = m.known_paths;
+        look.guess_paths = m.link_paths;
+        insert_markdown(cursor, m.text, look);
+    } else {
+        add_lines(cursor, m.text, m.critical ? ChatStyle::critical : ChatStyle::body, id,
+                  {m.known_paths, m.link_paths});
+    }
     if (!m.note.isEmpty())
         add_lines(cursor, m.note, ChatStyle::note, id, {{}, false});
 }
@@ -277,8 +301,85 @@ void ChatLog::append_message(LogMessage message) {
     render(cursor, messages_.size() - 1);
     cursor.endEditBlock();
     setTextCursor(cursor);
-    ensureCursorVisible();
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    reveal(messages_.size() - 1);
+}
+
+void ChatLog::show_live(LogMessage message) {
+    if (!live_) {
+        append_message(std::move(message));
+        live_ = messages_.size() - 1;
+        return;
+    }
+    replace_message(*live_, std::move(message));
+}
+
+void ChatLog::settle_live(LogMessage final_reply) {
+    if (!live_) {
+        append_message(std::move(final_reply));
+        return;
+    }
+    replace_message(*live_, std::move(final_reply));
+    live_.reset();
+}
+
+void ChatLog::replace_message(std::size_t index, LogMessage message) {
+    messages_[index] = std::move(message);
+    const int kept = verticalScrollBar()->value();
+    const bool follow = scrolled_to_end();
+    // The message's blocks lie together, most often at the end of the log.
+    QTextBlock first;
+    QTextBlock last;
+    for (auto block = document()->lastBlock(); block.isValid(); block = block.previous()) {
+        const auto id = block.blockFormat().property(CHAT_MESSAGE_PROPERTY);
+        if (id.isValid() && id.toInt() == static_cast<int>(index)) {
+            if (!last.isValid())
+                last = block;
+            first = block;
+        } else if (last.isValid()) {
+            break;
+        }
+    }
+    if (!first.isValid())
+        return;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    // From the end of the block before it, so that the redrawn message starts a block of its own.
+    cursor.setPosition(std::max(0, first.position() - 1));
+    cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (first.position() == 0) {
+        cursor.setBlockFormat({});
+        cursor.setBlockCharFormat({});
+    }
+    render_message(cursor, index);
+    cursor.endEditBlock();
+    if (follow)
+        reveal(index);
+    else
+        verticalScrollBar()->setValue(kept);
+}
+
+bool ChatLog::scrolled_to_end() const {
+    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+}
+
+void ChatLog::reveal(std::size_t index) {
+    auto *bar = verticalScrollBar();
+    for (auto block = document()->lastBlock(); block.isValid(); block = block.previous()) {
+        const auto id = block.blockFormat().property(CHAT_MESSAGE_PROPERTY);
+        if (!id.isValid() || id.toInt() != static_cast<int>(index))
+            continue;
+        const auto previous = block.previous();
+        const auto previous_id =
+            previous.isValid() ? previous.blockFormat().property(CHAT_MESSAGE_PROPERTY) : QVariant();
+        if (previous_id.isValid() && previous_id.toInt() == static_cast<int>(index))
+            continue;
+        // A long reply opens at its first line; the reader scrolls on from there.
+        const int top = static_cast<int>(document()->documentLayout()->blockBoundingRect(block).top());
+        bar->setValue(std::min(bar->maximum(), top));
+        return;
+    }
+    bar->setValue(bar->maximum());
 }
 
 void ChatLog::render_all() {
@@ -296,6 +397,8 @@ void ChatLog::show_earlier(std::vector<LogMessage> earlier) {
     if (earlier.empty())
         return;
     earlier_count_ = earlier.size();
+    if (live_)
+        *live_ += earlier.size();
     earlier.insert(earlier.end(), std::make_move_iterator(messages_.begin()), std::make_move_iterator(messages_.end()));
     messages_ = std::move(earlier);
     render_all();
@@ -304,6 +407,7 @@ void ChatLog::show_earlier(std::vector<LogMessage> earlier) {
 void ChatLog::clear_view() {
     messages_.clear();
     earlier_count_ = 0;
+    live_.reset();
     document()->clear();
 }
 

@@ -37,6 +37,8 @@ struct LogMessage {
     bool link_paths = true;
     // A line under the text in the muted style (a confirmation that lapsed when ORVA closed).
     QString note = {};
+    // A model's answer, written in Markdown and shown rendered; the text stays as written.
+    bool markdown = false;
 };
 
 // What a click on a link asks of the desktop: a web address opens in the browser; a local
@@ -61,6 +63,14 @@ class ChatLog : public QTextEdit {
     explicit ChatLog(QWidget *parent = nullptr);
 
     void append_message(LogMessage message);
+    // A reply still being written. The first call adds it; each later one redraws it in place
+    // with its longer text, and `settle_live` puts the final reply there. While it grows the
+    // log follows it only down to its first line, and not at all once the user has scrolled up.
+    void show_live(LogMessage message);
+    void settle_live(LogMessage final_reply);
+    // Keeps what has been shown of it as it is, as a message like any other.
+    void drop_live() { live_.reset(); }
+    bool has_live() const { return live_.has_value(); }
     // Puts messages of earlier sessions above what is shown, under a date line, and a line
     // that marks where this session starts.
     void show_earlier(std::vector<LogMessage> earlier);
@@ -83,11 +93,17 @@ class ChatLog : public QTextEdit {
 
   private:
     void render(QTextCursor &cursor, std::size_t index);
+    void render_message(QTextCursor &cursor, std::size_t index);
+    void replace_message(std::size_t index, LogMessage message);
+    // Scrolls to the message's first line, or as far down as there is.
+    void reveal(std::size_t index);
+    bool scrolled_to_end() const;
     void follow(const QString &href);
     void render_all();
 
     std::vector<LogMessage> messages_;
     std::size_t earlier_count_ = 0;
+    std::optional<std::size_t> live_;
     QString pressed_anchor_;
 };
 

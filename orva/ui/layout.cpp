@@ -259,7 +259,8 @@ QWidget *ORVAApp::_build_main() {
     // Its own inner margins of 7 by 5 replace the default padding, inside the same border.
     ai_badge->setContentsMargins(7 + LABEL_BORDER, 5 + LABEL_BORDER, 7 + LABEL_BORDER, 5 + LABEL_BORDER);
     theme::set_colours(ai_badge, QColor(BADGE_CHECKING.colour), QColor(BADGE_CHECKING.background));
-    add_gapped(header_row, ai_badge, 18, 22, 18, 0, 0, Qt::AlignTop);
+    add_gapped(header_row, _build_mute_button(), 0, 20, 0, 0, 0, Qt::AlignTop);
+    add_gapped(header_row, ai_badge, 12, 22, 18, 0, 0, Qt::AlignTop);
     clock_label = label(QString(), theme::font(Face::mono, 10), theme::MUTED);
     add_gapped(header_row, clock_label, 0, 24, 0, 0, 0, Qt::AlignTop);
     layout->addWidget(header);
@@ -299,7 +300,17 @@ QWidget *ORVAApp::_build_main() {
     chat->viewport()->setCursor(Qt::ArrowCursor);
     chat->setFocusPolicy(Qt::StrongFocus);
     chat->setTabChangesFocus(true);
-    chat_row->addWidget(chat);
+    auto *chat_column = column(nullptr);
+    chat_column->addWidget(chat, 1);
+    // Lines sent while another runs, in the order they will run.
+    waiting_label = label(QString(), theme::font(Face::mono, 8), theme::MUTED);
+    waiting_label->setObjectName(QStringLiteral("waiting_label"));
+    waiting_label->setWordWrap(true);
+    // Its gaps are its own margins, so that hidden it takes no room from the chat.
+    waiting_label->setContentsMargins(16, 4, 16, 0);
+    waiting_label->hide();
+    chat_column->addWidget(waiting_label);
+    chat_row->addLayout(chat_column);
     add_gapped(panel_column, chat_area, 14, 0, 14, 12, 1);
     // Both columns ask for no width of their own, so the 3 : 2 share holds at every size.
     panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -406,6 +417,11 @@ QWidget *ORVAApp::_build_composer() {
                               QStringLiteral("Execute: hantar arahan"));
     send_button->setObjectName(QStringLiteral("send_button"));
     add_gapped(layout, send_button, 5, 0, 10, 0, 0, Qt::AlignVCenter);
+    stop_button = flat_button(QString::fromUtf8(STOP_BUTTON), "send", theme::font(Face::ui_semibold, 9),
+                              QStringLiteral("Henti: hentikan arahan yang sedang berjalan (Esc)"));
+    stop_button->setObjectName(QStringLiteral("stop_button"));
+    stop_button->hide();
+    add_gapped(layout, stop_button, 0, 0, 10, 0, 0, Qt::AlignVCenter);
     return composer;
 }
 

@@ -23,6 +23,18 @@ inline constexpr const char *CONFIRMATION_HEADING = "PENGESAHAN DIPERLUKAN";
 inline constexpr const char *CONFIRMATION_LAPSED = "Pengesahan ini tamat apabila ORVA ditutup.";
 inline constexpr const char *HELP_HEADING = "ARAHAN ORVA\n";
 inline constexpr const char *WORKER_FAILED = "Arahan tidak dapat diproses: benang kerja baharu tidak dapat dimulakan.";
+// The two lines that stop what runs instead of going to the engine (any letter case).
+inline constexpr const char *STOP_WORD = "berhenti";
+inline constexpr const char *STOP_WORD_EN = "stop";
+inline constexpr const char *STOP_BUTTON = "Henti";
+// A line sent while another runs, shown under the chat until its turn.
+inline constexpr const char *WAITING_PREFIX = "MENUNGGU \u2022 ";
+inline constexpr const char *WAITING_DROPPED = "Arahan yang menunggu tidak dijalankan: ";
+// The header's voice toggle.
+inline constexpr const char *VOICE_ON = "SUARA";
+inline constexpr const char *VOICE_OFF = "SENYAP";
+inline constexpr const char *VOICE_ON_NAME = "Suara: hidup. Tekan untuk senyapkan (Ctrl+M)";
+inline constexpr const char *VOICE_OFF_NAME = "Suara: senyap. Tekan untuk hidupkan (Ctrl+M)";
 
 // How the header's badge shows one provider key.
 struct BadgeLook {

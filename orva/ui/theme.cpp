@@ -82,6 +82,11 @@ QPlainTextEdit#entry { background: %3; color: %5; border: none; padding: 0; sele
 QPushButton#send_button { background: %6; color: white; border: none; padding: 9px 16px; }
 QPushButton#send_button:hover, QPushButton#send_button:pressed { background: #2f8aff; color: white; }
 QPushButton#send_button:disabled { background: #10304f; color: %7; }
+QPushButton#stop_button { background: #35171d; color: #ff5f70; border: 1px solid #5a2530; padding: 8px 14px; }
+QPushButton#stop_button:hover, QPushButton#stop_button:pressed { background: #4a1e27; }
+QPushButton#mute_button { background: #102a25; color: #47f5a6; border: none; padding: 5px 9px; }
+QPushButton#mute_button:checked { background: #2c2717; color: #ffc857; }
+QPushButton#stop_button:focus, QPushButton#mute_button:focus { text-decoration: underline; }
 QPushButton[role="nav"]:focus, QPushButton[role="quick"]:focus, QPushButton#send_button:focus { text-decoration: underline; }
 QPushButton[role="nav"]:focus, QPushButton[role="quick"]:focus { color: %4; }
 QMenu { background: %2; color: %5; border: 1px solid #173447; padding: 4px 0; }

@@ -14,6 +14,7 @@ namespace {
 TEST_F(WindowTest, TabReachesEveryControlInReadingOrderAndButtonsWorkFromTheKeyboard) {
     ASSERT_TRUE(app->entry->hasFocus());
     std::vector<QWidget *> expected(app->nav_buttons.begin(), app->nav_buttons.end());
+    expected.push_back(app->mute_button);
     expected.push_back(app->chat);
     expected.insert(expected.end(), app->quick_buttons.begin(), app->quick_buttons.end());
     expected.push_back(app->entry);
@@ -133,7 +134,8 @@ TEST_F(WindowTest, ControlsHavePlainAccessibleNamesAndTheStatusNameFollowsTheSta
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
         return face ? face->text(QAccessible::Name) : QString();
     };
-    std::vector<QWidget *> controls{app->entry, app->chat, app->status_label, app->send_button};
+    std::vector<QWidget *> controls{app->entry,       app->chat,        app->status_label,
+                                    app->send_button, app->stop_button, app->mute_button};
     controls.insert(controls.end(), app->nav_buttons.begin(), app->nav_buttons.end());
     controls.insert(controls.end(), app->quick_buttons.begin(), app->quick_buttons.end());
     for (QWidget *widget : controls) {

@@ -78,20 +78,21 @@ TEST_F(WindowTest, ALongPastedLineArrivesWhole) {
     EXPECT_EQ(core->lines()[0].size(), static_cast<std::size_t>(script.size()));
 }
 
-TEST_F(WindowTest, WhileBusyNothingMoreIsSubmitted) {
+TEST_F(WindowTest, LinesSentWhileOneRunsWaitAndRunInOrder) {
     core->delay = std::chrono::milliseconds(400);
     type_and_enter(QStringLiteral("buka notepad"));
     ASSERT_TRUE(app->busy);
-    EXPECT_FALSE(app->send_button->isEnabled());
+    EXPECT_TRUE(app->send_button->isEnabled());
 
     type_and_enter(QStringLiteral("buka kalkulator"));
-    EXPECT_EQ(app->entry->text(), QStringLiteral("buka kalkulator"));
+    EXPECT_EQ(app->entry->text(), QString());
+    // The send button with an empty entry sends nothing.
     QTest::mouseClick(app->send_button, Qt::LeftButton);
 
-    // Quick commands and the two navigation commands only replace the entry's text.
+    // Quick commands and the two navigation commands that send wait like typed lines.
     struct Click {
         QPushButton *button;
-        QString placed;
+        QString line;
     };
     const Click clicks[] = {
         {app->quick_buttons[1], QStringLiteral("status sistem")},
@@ -99,17 +100,33 @@ TEST_F(WindowTest, WhileBusyNothingMoreIsSubmitted) {
         {app->nav_buttons[3], QStringLiteral("bantuan")},
         {app->quick_buttons[0], QStringLiteral("buka notepad")},
     };
+    QStringList waiting{QString::fromUtf8("MENUNGGU \u2022 buka kalkulator")};
     for (const auto &click : clicks) {
         SCOPED_TRACE(click.button->text().toStdString());
         QTest::mouseClick(click.button, Qt::LeftButton);
-        EXPECT_EQ(app->entry->text(), click.placed);
+        EXPECT_EQ(app->entry->text(), QString());
         EXPECT_TRUE(app->busy);
+        waiting << QString::fromUtf8("MENUNGGU \u2022 ") + click.line;
     }
-
-    ASSERT_TRUE(wait_until_ready());
-    QTest::qWait(250);
+    EXPECT_TRUE(app->waiting_label->isVisible());
+    EXPECT_EQ(app->waiting_label->text(), waiting.join(QLatin1Char('\n')));
+    // The first line is still running (its worker may only just have started it); the rest wait.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !core->lines().empty(); }, 5000));
     EXPECT_EQ(core->lines(), std::vector<std::string>{"buka notepad"});
-    EXPECT_TRUE(app->send_button->isEnabled());
+
+    ASSERT_TRUE(wait_until_ready(20000));
+    QTest::qWait(250);
+    EXPECT_EQ(core->lines(), (std::vector<std::string>{"buka notepad", "buka kalkulator", "status sistem",
+                                                       "status sistem", "bantuan", "buka notepad"}));
+    EXPECT_FALSE(app->waiting_label->isVisible());
+    // Each line shows above its own reply, in the order they ran.
+    std::vector<QString> texts;
+    for (const auto &message : app->chat->messages())
+        texts.push_back(message.text);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(std::vector<QString>(texts.end() - 4, texts.end()),
+              (std::vector<QString>{QStringLiteral("bantuan"), QStringLiteral("balas: bantuan"),
+                                    QStringLiteral("buka notepad"), QStringLiteral("balas: buka notepad")}));
 }
 
 TEST_F(WindowTest, QuickCommandsSendExceptTheOneLeftForTheUserToFinish) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,9 +15,11 @@
 
 namespace orva::test {
 
-// An assistant whose replies the test sets: it may take its time, fail, or answer a fixed text.
-// Given an engine, it passes every line on to it and only records them, so tests of the whole
-// program still see which lines the window sent.
+// An assistant whose replies the test sets: it may take its time, fail, or answer a fixed text,
+// and it may write its answer in pieces at a set pace, or never finish one until it is stopped.
+// A stopped line returns at once with what it wrote, marked " (dihentikan)" as the engine marks
+// it. Given an engine, it passes every line on to it and only records them, so tests of the
+// whole program still see which lines the window sent.
 class StandInAssistant : public Assistant {
   public:
     explicit StandInAssistant(std::shared_ptr<Assistant> engine = nullptr) : engine_(std::move(engine)) {}
@@ -30,11 +33,38 @@ class StandInAssistant : public Assistant {
         const Leaving leaving{inside};
         if (engine_)
             return engine_->handle(raw_text);
-        std::this_thread::sleep_for(delay);
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        // Like the engine's, a stop counts only while a line runs.
+        const Unstop unstop{stop_requested_, inside};
+        std::string written;
+        const auto stopped = [&] { return Reply{written + " (dihentikan)", ReplyKind::answer, {}, provider}; };
+        for (const auto &piece : pieces) {
+            if (woken_.wait_for(lock, piece_interval, [this] { return stop_requested_; }))
+                return stopped();
+            written += piece;
+            for (const auto &listener : listeners_)
+                listener({EngineEvent::Kind::partial, AnswerSource::cloud, piece});
+        }
+        if (woken_.wait_for(lock, delay, [this] { return stop_requested_; }))
+            return stopped();
+        if (never_answer_) {
+            woken_.wait(lock, [this] { return stop_requested_; });
+            return stopped();
+        }
         if (failure_)
             throw std::runtime_error(*failure_);
-        return {reply_.value_or("balas: " + std::string(raw_text))};
+        if (!reply_ && !pieces.empty())
+            return {written, ReplyKind::answer, {}, provider};
+        return {reply_.value_or("balas: " + std::string(raw_text)), ReplyKind::answer, {}, provider};
+    }
+
+    void stop() override {
+        if (engine_)
+            return engine_->stop();
+        std::lock_guard lock(mutex_);
+        ++stops;
+        stop_requested_ = inside;
+        woken_.notify_all();
     }
 
     std::vector<MessageRow> recent_messages(int limit) override {
@@ -59,7 +89,9 @@ class StandInAssistant : public Assistant {
     std::string warm_ai() override { return engine_ ? engine_->warm_ai() : "none"; }
     void subscribe(EngineListener listener) override {
         if (engine_)
-            engine_->subscribe(std::move(listener));
+            return engine_->subscribe(std::move(listener));
+        std::lock_guard lock(mutex_);
+        listeners_.push_back(std::move(listener));
     }
 
     std::vector<std::string> lines() const {
@@ -78,6 +110,12 @@ class StandInAssistant : public Assistant {
         failure_ = std::move(message);
     }
 
+    // Whether the next lines wait for a stop instead of answering; safe while a line runs.
+    void set_never_answer(bool wait) {
+        std::lock_guard lock(mutex_);
+        never_answer_ = wait;
+    }
+
     // An entry for the audit dialog, as if an action had been recorded.
     void add_audit(AuditRow row) {
         std::lock_guard lock(mutex_);
@@ -85,13 +123,27 @@ class StandInAssistant : public Assistant {
         audit_.push_back(std::move(row));
     }
 
+    // Set before the line is sent: the answer's pieces and their pace, and which model wrote it.
     std::chrono::milliseconds delay{0};
+    std::vector<std::string> pieces;
+    std::chrono::milliseconds piece_interval{0};
+    Provider provider = Provider::none;
+
     std::atomic<bool> inside{false};
+    std::atomic<int> stops{0};
 
   private:
     struct Leaving {
         std::atomic<bool> &flag;
         ~Leaving() { flag = false; }
+    };
+    struct Unstop {
+        bool &flag;
+        std::atomic<bool> &inside;
+        ~Unstop() {
+            flag = false;
+            inside = false;
+        }
     };
 
     std::shared_ptr<Assistant> engine_;
@@ -100,6 +152,10 @@ class StandInAssistant : public Assistant {
     std::vector<AuditRow> audit_;
     std::optional<std::string> reply_;
     std::optional<std::string> failure_;
+    std::vector<EngineListener> listeners_;
+    std::condition_variable woken_;
+    bool stop_requested_ = false;
+    bool never_answer_ = false;
 };
 
 } // namespace orva::test

@@ -63,14 +63,32 @@ class WindowTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitFor([this] { return app->started; }, 5000));
     }
 
-    // Remembers what the window hands to the speech service.
+    // Remembers what the window hands to the speech service: `spoken` what it says in the end,
+    // `speech_calls` every call in order.
     Speech recording_speech() {
-        return Speech{[this](const std::string &reply) { spoken.push_back(reply); }, [this] { ++speech_closed; }};
+        Speech speech;
+        speech.say = [this](const std::string &reply) {
+            spoken.push_back(reply);
+            speech_calls.push_back("say:" + reply);
+        };
+        speech.close = [this] { ++speech_closed; };
+        speech.stop = [this] { speech_calls.push_back("stop"); };
+        speech.begin_reply = [this] { speech_calls.push_back("begin"); };
+        speech.add_text = [this](std::string_view piece) { speech_calls.push_back("add:" + std::string(piece)); };
+        speech.finish_reply = [this](const std::string &shown) {
+            spoken.push_back(shown);
+            speech_calls.push_back("finish:" + shown);
+        };
+        speech.set_muted = [this](bool muted) { speech_calls.push_back(muted ? "mute" : "unmute"); };
+        return speech;
     }
 
     void TearDown() override {
-        if (core)
+        if (core) {
             core->delay = std::chrono::milliseconds(0);
+            // A line left waiting for a stop would outlive the test.
+            core->stop();
+        }
         app.reset();
     }
 
@@ -99,6 +117,7 @@ class WindowTest : public ::testing::Test {
     std::shared_ptr<StandInAssistant> core;
     std::unique_ptr<ORVAApp> app;
     std::vector<std::string> spoken;
+    std::vector<std::string> speech_calls;
     int speech_closed = 0;
     std::function<ActionResult()> status_source = [] {
         ActionResult result = ActionResult::ok("status");

@@ -68,7 +68,7 @@ TEST_F(StreamingAnswer, ACloudAnswerArrivesInPiecesAndEndsAsTheWholeReply) {
     gemini.pace({.first = 300ms, .characters = 12, .every = 15ms, .write_bytes = 5});
     start();
     watch();
-    const auto whole = GoogleAIClient(GoogleAIClient::DEFAULT_MODEL, gemini.origin() + GeminiFake::PATH)
+    const auto whole = GoogleAIClient(std::string(GoogleAIClient::DEFAULT_MODEL), gemini.origin() + GeminiFake::PATH)
                            .answer("apakah ibu negara Malaysia?");
 
     const auto asked = Clock::now();

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "tests/integration/commands/commands_fixture.hpp"
@@ -13,8 +13,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Running, not merely waiting to be reaped: a killed orphan stays a zombie until init reaps it.
 bool alive(pid_t pid) {
-    return ::kill(pid, 0) == 0;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const auto state = line.find(") ");
+    return state != std::string::npos && line[state + 2] != 'Z';
 }
 
 pid_t read_pid(const std::filesystem::path &file) {
