@@ -73,6 +73,11 @@ Reply ORVACore::handle(std::string_view raw_text) {
     if (line.empty())
         return {};
     const auto stop_signal = begin_line();
+    // However the line ends, a later stop no longer reaches it.
+    const struct LineEnd {
+        ORVACore &core;
+        ~LineEnd() { core.end_line(); }
+    } line_end{*this};
     // Lookups deep in the answer cascade honour the stop without being handed it.
     const net::StopScope stoppable(stop_signal.get());
     notify({EngineEvent::Kind::started});
@@ -106,7 +111,6 @@ Reply ORVACore::handle(std::string_view raw_text) {
         const auto shown = text::trim(line_.shown);
         reply = shown.empty() ? std::string(STOPPED_ANSWER) : std::string(shown) + std::string(STOPPED_MARK);
     }
-    end_line();
     db_.add_message("assistant", reply);
     notify({EngineEvent::Kind::finished});
     return {reply, line_kind(), std::move(line_.source), line_.provider, std::move(line_.paths), !line_.help};
@@ -181,9 +185,13 @@ ActionResult ORVACore::run_action(const std::function<ActionResult()> &callback)
     } catch (...) {
         result = ActionResult::fail("Tindakan gagal dengan selamat: " + error_text(std::current_exception()));
     }
+    return marked_if_stopped(std::move(result));
+}
+
+ActionResult ORVACore::marked_if_stopped(ActionResult result) {
     // Killed children fail in their own words (a signal's exit code); the audit says who ended them.
     if (line_stopped())
-        result = ActionResult::fail(std::string(STOPPED_ACTION));
+        return ActionResult::fail(std::string(STOPPED_ACTION));
     return result;
 }
 
@@ -240,7 +248,7 @@ std::string ORVACore::_handle_confirmation(std::string_view folded) {
     }
     case Confirmations::Answer::yes: {
         auto taken = confirmations_.take();
-        const auto result = run_action(taken.action.callback);
+        const auto result = marked_if_stopped(taken.action.callback());
         if (taken.action.audit == PendingAction::Audit::by_action)
             note(result);
         else

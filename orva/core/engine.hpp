@@ -152,8 +152,10 @@ class ORVACore : public Assistant {
     std::string refuse(std::string_view name, RiskTier risk, std::string reason);
     ReplyKind line_kind() const;
     void notify(const EngineEvent &event);
-    // Runs an action's callback; one the user stopped reads as stopped, whatever it returned.
+    // Runs an action's callback, its exceptions turned into a failure; one the user stopped
+    // reads as stopped, whatever it returned.
     ActionResult run_action(const std::function<ActionResult()> &callback);
+    ActionResult marked_if_stopped(ActionResult result);
     // The signal of the line that starts now; `stop` sets the one of the line that runs.
     std::shared_ptr<const StopSignal> begin_line();
     void end_line();
