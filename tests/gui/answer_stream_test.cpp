@@ -5,6 +5,9 @@
 #include <QScrollBar>
 #include <QTextTable>
 
+#include <cstdio>
+#include <mutex>
+#include <optional>
 #include <set>
 
 #include "orva/ui/texts.hpp"
@@ -246,6 +249,55 @@ TEST_F(AnswerStreamTest, AStopDropsTheWaitingLinesAndSaysSoAndALineSentAfterItRu
                                     QString::fromUtf8("Arahan yang menunggu tidak dijalankan: buka kalkulator; "
                                                       "status sistem"),
                                     QStringLiteral("hai orva"), QStringLiteral("balas: hai orva")}));
+}
+
+} // namespace
+} // namespace orva::test
+
+namespace orva::test {
+namespace {
+
+// Each piece's way from the engine's thread into the chat's document, timed and printed for
+// bench/window_streaming; the test itself only checks that every piece got there.
+TEST_F(AnswerStreamTest, EachPieceReachesTheChatAndItsDelayIsPrinted) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 20; ++i)
+        pieces.push_back("kata" + std::to_string(i) + " ");
+    std::mutex lock;
+    std::vector<Clock::time_point> sent;
+    core->subscribe([&](const EngineEvent &event) {
+        if (event.kind != EngineEvent::Kind::partial)
+            return;
+        const std::lock_guard guard(lock);
+        sent.push_back(Clock::now());
+    });
+    core->pieces = pieces;
+    core->piece_interval = 40ms;
+    core->provider = Provider::google;
+    type_and_enter(QStringLiteral("tulis dua puluh perkataan"));
+
+    std::string written;
+    std::size_t next = 0;
+    const auto deadline = Clock::now() + 10s;
+    while (next < pieces.size() && Clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::optional<Clock::time_point> sent_at;
+        {
+            const std::lock_guard guard(lock);
+            if (next < sent.size())
+                sent_at = sent[next];
+        }
+        if (!sent_at)
+            continue;
+        if (!app->chat->document()->toPlainText().contains(QString::fromStdString(written + pieces[next]).trimmed()))
+            continue;
+        const auto delay = std::chrono::duration<double, std::milli>(Clock::now() - *sent_at).count();
+        std::printf("figure: piece to chat: %.2f ms\n", delay);
+        written += pieces[next++];
+    }
+    EXPECT_EQ(next, pieces.size());
+    watch_until([&] { return !app->busy; });
 }
 
 } // namespace
