@@ -19,19 +19,21 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The build keeps its debug information; the package does not need it.
 set(CPACK_STRIP_FILES ON)
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORVA_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The linked libraries come from dpkg-shlibdeps. Named here: libcurl, which the program loads on
-# first use (orva/net/curl_api.cpp) and dpkg-shlibdeps cannot see, and the programs the shipped
-# scripts run: the offline Malay voice (speak_espeak), the player of the online voice's files
-# (play_audio).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, espeak-ng, mpg123")
-# Opening files and sites (xdg-open) and the trash and desktop entries (gio); without them those
-# commands fail with their own message, the rest works.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libglib2.0-bin")
+if(UNIX)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORVA_PACKAGE_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The linked libraries come from dpkg-shlibdeps. Named here: libcurl, which the program loads on
+  # first use (orva/net/curl_api.cpp) and dpkg-shlibdeps cannot see, and the programs the shipped
+  # scripts run: the offline Malay voice (speak_espeak), the player of the online voice's files
+  # (play_audio).
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, espeak-ng, mpg123")
+  # Opening files and sites (xdg-open) and the trash and desktop entries (gio); without them those
+  # commands fail with their own message, the rest works.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libglib2.0-bin")
+endif()
 
 include(CPack)
