@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 
+#include "orva/platform/environment.hpp"
+#include "orva/setup/command_line.hpp"
 #include "orva/ui/app.hpp"
 
 namespace {
@@ -42,13 +45,21 @@ class FirstFrame : public QObject {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Read before Qt starts, so that --help and --version need no display and a wrong option
+    // touches nothing.
+    orva::ProgramOptions folders;
+    const orva::CommandLine line{"orva", "[--project-root FOLDER] [--data-root FOLDER]", orva::folder_options(folders)};
+    if (const auto ended =
+            orva::read_command_line(line, orva::platform::program_arguments(argc, argv), std::cout, std::cerr))
+        return *ended;
+
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORVA AI"));
     QApplication::setDesktopFileName(QStringLiteral("orva"));
 
     std::optional<orva::ORVAApp> app;
     try {
-        app.emplace(orva::desktop_parts());
+        app.emplace(orva::desktop_parts(folders));
     } catch (const std::exception &e) {
         QMessageBox::critical(nullptr, QStringLiteral("ORVA AI"),
                               QStringLiteral("ORVA tidak dapat dimulakan: ") + QString::fromUtf8(e.what()));

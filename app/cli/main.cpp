@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -22,10 +21,10 @@
 #include "orva/core/error_text.hpp"
 #include "orva/platform/console.hpp"
 #include "orva/platform/environment.hpp"
+#include "orva/setup/command_line.hpp"
 #include "orva/setup/program.hpp"
 #include "orva/setup/speech_output.hpp"
 #include "orva/text/ascii.hpp"
-#include "orva/text/path.hpp"
 #include "orva/text/utf8.hpp"
 #include "orva/version.hpp"
 
@@ -41,76 +40,25 @@ struct Options {
     orva::ProgramOptions program;
 };
 
-// One row per option: its name, whether it takes a value, its help line, and what it does.
-struct OptionRow {
-    const char *name;
-    bool takes_value;
-    const char *help;
-    std::function<void(Options &, const std::string &value)> apply;
-};
-
-void usage(std::ostream &out);
-
-const std::vector<OptionRow> &option_table() {
-    static const std::vector<OptionRow> rows = {
-        {"--json", false, "baca satu baris, tulis satu objek JSON {\"reply\": ..., \"ai\": ...} setiap baris",
-         [](Options &o, const std::string &) { o.json = true; }},
-        {"--speak", false, "tuturkan setiap jawapan (suara neural, atau suara luar talian)",
-         [](Options &o, const std::string &) { o.speak = true; }},
-        {"--events", false, "dengan --json: tulis kemajuan setiap baris ({\"event\": ...}) sebelum jawapannya",
-         [](Options &o, const std::string &) { o.events = true; }},
-        {"--status", false, "papar AI yang sedang berkhidmat (google, ollama, ...) dan keluar",
-         [](Options &o, const std::string &) { o.status = true; }},
-        {"--project-root", true, "folder fail yang dihantar bersama (config/, scripts/)",
-         [](Options &o, const std::string &v) { o.program.project_root = orva::text::to_path(v); }},
-        {"--data-root", true, "folder data pengguna (database/orva.db, config/settings.json)",
-         [](Options &o, const std::string &v) { o.program.data_root = orva::text::to_path(v); }},
-        {"--version", false, "papar versi",
-         [](Options &, const std::string &) {
-             std::cout << "orva-cli " << orva::VERSION << "\n";
-             std::exit(0);
-         }},
-        {"--help", false, "papar bantuan ini",
-         [](Options &, const std::string &) {
-             usage(std::cout);
-             std::exit(0);
-         }},
-    };
-    return rows;
-}
-
-void usage(std::ostream &out) {
-    out << "Penggunaan: orva-cli [--json [--events]] [--speak] [--status] [--project-root FOLDER] [--data-root "
-           "FOLDER]\n";
-    for (const auto &row : option_table()) {
-        std::string name = row.name;
-        name.resize(18, ' ');
-        out << "  " << name << row.help << "\n";
-    }
-}
-
-std::optional<Options> parse(const std::vector<std::string> &args) {
-    Options options;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string arg = args[i] == "-h" ? "--help" : args[i];
-        const auto &rows = option_table();
-        const auto row = std::find_if(rows.begin(), rows.end(), [&](const OptionRow &r) { return arg == r.name; });
-        if (row == rows.end()) {
-            std::cerr << "orva-cli: pilihan tidak dikenali: " << arg << "\n";
-            usage(std::cerr);
-            return std::nullopt;
-        }
-        std::string value;
-        if (row->takes_value) {
-            if (i + 1 >= args.size()) {
-                std::cerr << "orva-cli: " << arg << " memerlukan nama folder\n";
-                return std::nullopt;
-            }
-            value = args[++i];
-        }
-        row->apply(options, value);
-    }
-    return options;
+// The options in the order the help lists them; the folders and --version/--help are shared
+// with the window.
+orva::CommandLine command_line(Options &options) {
+    orva::CommandLine line{
+        "orva-cli",
+        "[--json [--events]] [--speak] [--status] [--project-root FOLDER] [--data-root FOLDER]",
+        {
+            {"--json", false, "baca satu baris, tulis satu objek JSON {\"reply\": ..., \"ai\": ...} setiap baris",
+             [&options](const std::string &) { options.json = true; }},
+            {"--speak", false, "tuturkan setiap jawapan (suara neural, atau suara luar talian)",
+             [&options](const std::string &) { options.speak = true; }},
+            {"--events", false, "dengan --json: tulis kemajuan setiap baris ({\"event\": ...}) sebelum jawapannya",
+             [&options](const std::string &) { options.events = true; }},
+            {"--status", false, "papar AI yang sedang berkhidmat (google, ollama, ...) dan keluar",
+             [&options](const std::string &) { options.status = true; }},
+        }};
+    for (auto &option : orva::folder_options(options.program))
+        line.options.push_back(std::move(option));
+    return line;
 }
 
 constexpr const char *NOT_UTF8 = "Baris ini bukan teks UTF-8 yang sah; tiada tindakan diambil.";
@@ -170,14 +118,16 @@ std::string json_event(const orva::EngineEvent &event) {
 
 int main(int argc, char **argv) {
     orva::platform::use_utf8_console();
-    auto options = parse(orva::platform::program_arguments(argc, argv));
-    if (!options)
-        return 2;
+    Options options;
+    const auto line = command_line(options);
+    if (const auto ended =
+            orva::read_command_line(line, orva::platform::program_arguments(argc, argv), std::cout, std::cerr))
+        return *ended;
 
     orva::Program program;
     std::shared_ptr<orva::Assistant> core;
     try {
-        program = orva::load_program(options->program);
+        program = orva::load_program(options.program);
         core = orva::start_engine(program);
     } catch (...) {
         std::cerr << "orva-cli: ORVA tidak dapat dimulakan: " << orva::error_text(std::current_exception()) << "\n";
@@ -185,21 +135,21 @@ int main(int argc, char **argv) {
     }
 
     // Only a look at what serves: nothing is warmed, started or asked.
-    if (options->status) {
+    if (options.status) {
         const auto ai = core->ai_provider();
-        std::cout << (options->json ? json_line(std::nullopt, ai) : ai) << std::endl;
+        std::cout << (options.json ? json_line(std::nullopt, ai) : ai) << std::endl;
         return 0;
     }
 
     // Without --speak there is no speech service at all: no prefetch, no connection, no sound.
     std::shared_ptr<orva::SpeechOutput> speech;
-    if (options->speak) {
+    if (options.speak) {
         // Ended by a signal, orva-cli leaves no voice or player running behind it.
         orva::platform::end_children_when_stopped();
         speech = orva::start_speech(program);
     }
 
-    const bool interactive = !options->json && isatty(STDIN_FILENO);
+    const bool interactive = !options.json && isatty(STDIN_FILENO);
     std::unique_ptr<orva::cli::LineReader> reader;
     if (interactive) {
         std::cout << "ORVA " << orva::VERSION
@@ -215,8 +165,8 @@ int main(int argc, char **argv) {
     }
 
     // At a terminal the answer is written as it arrives; a pipe gets the final reply alone.
-    const auto screen_mode = !options->json && isatty(STDOUT_FILENO) ? orva::cli::ReplyScreen::Mode::streamed
-                                                                     : orva::cli::ReplyScreen::Mode::final_only;
+    const auto screen_mode = !options.json && isatty(STDOUT_FILENO) ? orva::cli::ReplyScreen::Mode::streamed
+                                                                    : orva::cli::ReplyScreen::Mode::final_only;
     // The line being answered, for the engine's events (they come on this thread, within handle).
     struct Line {
         orva::cli::ReplyScreen screen;
@@ -224,7 +174,7 @@ int main(int argc, char **argv) {
     };
     Line *running = nullptr;
     core->subscribe([&](const orva::EngineEvent &event) {
-        if (options->json && options->events)
+        if (options.json && options.events)
             std::cout << json_event(event) << std::endl;
         if (event.kind == orva::EngineEvent::Kind::partial && running) {
             running->screen.piece(event.text);
@@ -234,7 +184,7 @@ int main(int argc, char **argv) {
 
     // Each line gets one answer: a reply, or a failure that says what failed.
     auto answer = [&](const Outcome &outcome, orva::cli::ReplyScreen &screen) {
-        if (options->json)
+        if (options.json)
             std::cout << json_line(outcome, core->ai_provider()) << std::endl;
         else
             screen.finish(outcome.text);

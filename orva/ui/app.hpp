@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "orva/core/assistant.hpp"
+#include "orva/setup/program.hpp"
 #include "orva/setup/roots.hpp"
 #include "orva/ui/result_queue.hpp"
 #include "orva/ui/worker_threads.hpp"
@@ -77,9 +78,9 @@ struct AppParts {
 // How many stored messages the window shows again after a restart.
 inline constexpr int RESTORED_MESSAGES = 50;
 
-// The parts of the real program: the defaults above plus the PC actions' system status and
-// access test.
-AppParts desktop_parts();
+// The parts of the real program: the folders it was given (the rest chosen as usual), the
+// defaults above, and the PC actions' system status and access test.
+AppParts desktop_parts(const ProgramOptions &options = {});
 
 // The top-level window; its close request goes to the shell instead of closing at once.
 class MainWindow : public QWidget {

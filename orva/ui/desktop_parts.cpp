@@ -6,8 +6,9 @@
 
 namespace orva {
 
-AppParts desktop_parts() {
+AppParts desktop_parts(const ProgramOptions &options) {
     AppParts parts;
+    parts.roots = program_roots(options);
     parts.system_status = [](Assistant &core) { return core.system_status(); };
     parts.is_admin = [] { return platform::is_elevated(); };
     return parts;
