@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orva/values/runtime_error.hpp"
 #include "tests/support/loopback_http.hpp"
 #include "tests/support/paced_reply.hpp"
 
@@ -116,5 +117,16 @@ template <class Call> std::chrono::steady_clock::duration time_of(Call &&call) {
     return std::chrono::steady_clock::now() - start;
 }
 inline constexpr std::chrono::milliseconds MARGIN{1500};
+
+// The message of the RuntimeError `call` raises; fails the test when it raises none.
+template <class Call> std::string error_of(Call &&call) {
+    try {
+        call();
+    } catch (const RuntimeError &e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "no RuntimeError";
+    return {};
+}
 
 } // namespace orva::test

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "orva/google_ai/google_ai_client.hpp"
-#include "orva/text/utf8.hpp"
+#include "tests/integration/google_ai/google_ai_failures.hpp"
 #include "tests/support/gemini_fake.hpp"
-#include "tests/support/piece_recorder.hpp"
 #include "tests/support/scoped_env.hpp"
+#include "tests/support/streamed_client.hpp"
 
 // The cloud answer streamed: the same return value as unstreamed, its text handed over piece by
 // piece as it arrives, and a stop that abandons the request at once.
@@ -18,6 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 using orva::GoogleAIClient;
+using orva::test::error_in_time;
+using orva::test::error_of;
 using orva::test::FailureCase;
 using orva::test::Fault;
 using orva::test::GeminiFake;
@@ -26,7 +28,6 @@ using orva::test::StopLater;
 using orva::test::time_stopped;
 using Pieces = orva::test::PieceRecorder;
 using Reply = orva::test::LoopbackHttpServer::Reply;
-using Clock = std::chrono::steady_clock;
 
 const std::string KEY = "AIzaORVA-SECRET-KEY-7f3c9e1d";
 const std::string CUT = "(Jawapan terpotong: had masa Google AI tamat.)";
@@ -37,14 +38,11 @@ class GoogleAIStream : public testing::Test {
     orva::test::ScopedEnv env{{"GOOGLE_API_KEY", KEY}, {"GEMINI_API_KEY", std::nullopt}};
     GoogleAIClient client{"gemini-3.6-flash", fake.origin() + GeminiFake::PATH};
 
-    template <class Call> std::string error_of(Call call) {
-        try {
-            call();
-        } catch (const orva::RuntimeError &e) {
-            return e.what();
-        }
-        ADD_FAILURE() << "no RuntimeError";
-        return {};
+    // The answer streamed, with a time limit far beyond any check here.
+    orva::test::StreamedCall streamed() {
+        return [this](const orva::TextPieces &pieces, const orva::StopSignal *stop) {
+            return client.answer("soalan", {}, 90s, pieces, stop);
+        };
     }
 };
 
@@ -144,13 +142,7 @@ TEST_P(GoogleAIStreamAnswer, IsTheUnstreamedAnswerAndItsTextComesInPieces) {
     EXPECT_EQ(streamed, whole);
     EXPECT_EQ(got.together(), row.text);
     EXPECT_TRUE(streamed.starts_with(got.together()));
-    for (const auto &piece : got.pieces) {
-        EXPECT_FALSE(piece.empty());
-        EXPECT_TRUE(orva::text::is_valid_utf8(piece)) << piece;
-    }
-    if (row.pace.characters > 0) {
-        EXPECT_GT(got.pieces.size(), 2u);
-    }
+    orva::test::expect_pieces_fit_to_show(got, row.pace.characters > 0);
 
     // The same requests, each asking for a stream.
     const auto all = fake.requests();
@@ -173,15 +165,9 @@ TEST_F(GoogleAIStream, PiecesArriveLongBeforeTheAnswerEnds) {
     const std::string text = "Menara Berkembar Petronas siap pada tahun 1998 dan pernah menjadi bangunan tertinggi "
                              "di dunia sehingga tahun 2004.";
     fake.reply_text(text);
-    fake.pace({.first = 100ms, .characters = 4, .every = 30ms});
-    Pieces got;
-    const auto start = Clock::now();
-    EXPECT_EQ(client.answer("soalan", {}, 10s, got.receiver()), text);
-    const auto end = Clock::now();
-    ASSERT_GT(got.pieces.size(), 10u);
-    EXPECT_LT(got.times.front() - start, 400ms);
-    EXPECT_GT(got.times.back() - got.times.front(), 600ms);
-    EXPECT_GT(end - got.times.front(), 600ms);
+    orva::test::expect_pieces_long_before_the_end(fake, text, [&](const auto &pieces, const auto *stop) {
+        return client.answer("soalan", {}, 10s, pieces, stop);
+    });
 }
 
 TEST_F(GoogleAIStream, AStopAbandonsASlowStreamAtOnce) {
@@ -189,44 +175,11 @@ TEST_F(GoogleAIStream, AStopAbandonsASlowStreamAtOnce) {
     for (int i = 0; i < 40; ++i)
         text += "Ayat " + std::to_string(i) + " jawapan yang panjang. ";
     fake.reply_text(text);
-    fake.pace({.first = 50ms, .characters = 3, .every = 100ms}); // about a minute
-    Pieces got;
-    orva::StopSignal stop;
-    {
-        StopLater later(stop, 2s);
-        const auto raised = time_stopped([&] { client.answer("soalan", {}, 90s, got.receiver(), &stop); });
-        EXPECT_LT(raised - later.at, 100ms);
-        const auto hung_up = fake.wait_for_hang_up(0, 2s);
-        ASSERT_TRUE(hung_up);
-        EXPECT_LT(*hung_up - later.at, 200ms);
-    }
-    EXPECT_FALSE(got.pieces.empty());
-    EXPECT_TRUE(text.starts_with(got.together()));
+    orva::test::expect_a_stop_abandons_a_slow_stream(fake, text, streamed());
 }
 
-// A service that sends nothing at all, and one that sends its headers and then nothing.
 TEST_F(GoogleAIStream, AStopEndsTheWaitForAServiceThatNeverAnswers) {
-    for (const bool headers : {false, true}) {
-        SCOPED_TRACE(headers ? "headers, then nothing" : "nothing");
-        if (headers) {
-            fake.behave();
-            fake.pace({.never = true});
-        } else {
-            fake.misbehave(Fault::NeverAnswer);
-        }
-        const auto before = fake.requests().size();
-        Pieces got;
-        orva::StopSignal stop;
-        StopLater later(stop, 300ms);
-        const auto raised = time_stopped([&] { client.answer("soalan", {}, 90s, got.receiver(), &stop); });
-        EXPECT_LT(raised - later.at, 100ms);
-        EXPECT_TRUE(got.pieces.empty());
-        if (headers) {
-            const auto hung_up = fake.wait_for_hang_up(before, 2s);
-            ASSERT_TRUE(hung_up);
-            EXPECT_LT(*hung_up - later.at, 200ms);
-        }
-    }
+    orva::test::expect_a_stop_ends_the_wait_for_silence(fake, streamed());
 }
 
 TEST_F(GoogleAIStream, AStopAskedBeforehandSendsNothing) {
@@ -251,13 +204,9 @@ TEST_F(GoogleAIStream, AStopDuringALaterHopIsAStop) {
 TEST_F(GoogleAIStream, AStallIsTheUnstreamedTimeOut) {
     fake.reply_in_turn({hop_reply("Lewat.", 1, false, {}, 60s)});
     constexpr auto limit = 700ms;
-    std::string unstreamed, streamed;
-    EXPECT_LT(orva::test::time_of([&] { unstreamed = error_of([&] { client.answer("soalan", {}, limit); }); }),
-              limit + orva::test::MARGIN);
+    const auto unstreamed = error_in_time([&] { client.answer("soalan", {}, limit); }, limit);
     Pieces got;
-    EXPECT_LT(
-        orva::test::time_of([&] { streamed = error_of([&] { client.answer("soalan", {}, limit, got.receiver()); }); }),
-        limit + orva::test::MARGIN);
+    const auto streamed = error_in_time([&] { client.answer("soalan", {}, limit, got.receiver()); }, limit);
     EXPECT_TRUE(orva::test::message_matches(unstreamed, "Google AI tidak dapat dihubungi: Operation timed out..."));
     EXPECT_TRUE(orva::test::message_matches(streamed, "Google AI tidak dapat dihubungi: Operation timed out..."));
     EXPECT_TRUE(got.pieces.empty());
@@ -269,10 +218,7 @@ TEST_F(GoogleAIStream, AStreamThatStallsAfterSomeTextTimesOut) {
     fake.reply_text("Satu dua tiga empat lima enam tujuh lapan.");
     fake.pace({.characters = 9, .every = 60s});
     Pieces got;
-    std::string error;
-    EXPECT_LT(
-        orva::test::time_of([&] { error = error_of([&] { client.answer("soalan", {}, 800ms, got.receiver()); }); }),
-        800ms + orva::test::MARGIN);
+    const auto error = error_in_time([&] { client.answer("soalan", {}, 800ms, got.receiver()); }, 800ms);
     EXPECT_EQ(got.together(), "Satu dua");
     EXPECT_TRUE(orva::test::message_matches(error, "Google AI tidak dapat dihubungi: Operation timed out..."));
 }
@@ -366,35 +312,16 @@ TEST_F(GoogleAIStream, AServiceThatAnswersWholeIsStillRead) {
 class GoogleAIStreamFailure : public GoogleAIStream, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(GoogleAIStreamFailure, RaisesTheUnstreamedMessage) {
-    const auto &c = GetParam();
-    fake.misbehave(c.fault, c.status);
     constexpr auto limit = 700ms;
-    std::string message;
-    Pieces got;
-    orva::StopSignal stop;
-    EXPECT_LT(
-        orva::test::time_of([&] {
-            message = error_of([&] { client.answer("soalan", {{"user", "sejarah"}}, limit, got.receiver(), &stop); });
-        }),
-        limit + orva::test::MARGIN);
-    EXPECT_TRUE(orva::test::message_matches(message, c.message));
+    const auto message =
+        orva::test::expect_streamed_failure(fake, GetParam(), limit, [&](const auto &pieces, const auto *stop) {
+            return client.answer("soalan", {{"user", "sejarah"}}, limit, pieces, stop);
+        });
     EXPECT_EQ(message.find(KEY), std::string::npos) << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryFault, GoogleAIStreamFailure,
-    testing::Values(
-        FailureCase{Fault::Status, 401, "Kunci Google AI tidak sah atau belum dibenarkan untuk Gemini API."},
-        FailureCase{Fault::Status, 403, "Kunci Google AI tidak sah atau belum dibenarkan untuk Gemini API."},
-        FailureCase{Fault::Status, 429, "Kuota Google AI telah dicapai. Cuba lagi kemudian."},
-        FailureCase{Fault::Status, 404, "Google AI mengembalikan ralat HTTP 404."},
-        FailureCase{Fault::Status, 500, "Google AI mengembalikan ralat HTTP 500."},
-        FailureCase{Fault::Status, 503, "Google AI mengembalikan ralat HTTP 503."},
-        FailureCase{Fault::NeverAnswer, 0, "Google AI tidak dapat dihubungi: ..."},
-        FailureCase{Fault::SlowDrip, 0, "Google AI tidak dapat dihubungi: ..."},
-        FailureCase{Fault::Reset, 0, "Google AI tidak dapat dihubungi: ..."},
-        FailureCase{Fault::Malformed, 0, "Google AI tidak dapat dihubungi: jawapan bukan JSON yang sah"}),
-    orva::test::FaultName());
+INSTANTIATE_TEST_SUITE_P(EveryFault, GoogleAIStreamFailure, testing::ValuesIn(orva::test::google_ai_failures()),
+                         orva::test::FaultName());
 
 // The planner is never streamed.
 TEST_F(GoogleAIStream, ThePlannerAsksForNoStream) {

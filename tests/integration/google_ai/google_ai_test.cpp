@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "orva/google_ai/google_ai_client.hpp"
+#include "tests/integration/google_ai/google_ai_failures.hpp"
 #include "tests/support/gemini_fake.hpp"
 #include "tests/support/scoped_env.hpp"
 
@@ -14,6 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 using orva::GoogleAIClient;
+using orva::test::error_of;
 using orva::test::FailureCase;
 using orva::test::Fault;
 using orva::test::GeminiFake;
@@ -36,17 +38,6 @@ class GoogleAI : public testing::Test {
     GeminiFake fake;
     orva::test::ScopedEnv env{{"GOOGLE_API_KEY", KEY}, {"GEMINI_API_KEY", std::nullopt}};
     GoogleAIClient client{"gemini-3.6-flash", fake.origin() + GeminiFake::PATH};
-
-    // The message of the RuntimeError `call` raises; fails the test when it raises none.
-    template <class Call> std::string error_of(Call call) {
-        try {
-            call();
-        } catch (const orva::RuntimeError &e) {
-            return e.what();
-        }
-        ADD_FAILURE() << "no RuntimeError";
-        return {};
-    }
 };
 
 TEST_F(GoogleAI, AnswerPostsThePromptWithTheKeyInAHeaderAndKeysInOrder) {
@@ -177,20 +168,8 @@ TEST_P(GoogleAIFailure, RaisesItsMessageInTimeWithoutTheKey) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryFault, GoogleAIFailure,
-    testing::Values(
-        FailureCase{Fault::Status, 401, "Kunci Google AI tidak sah atau belum dibenarkan untuk Gemini API."},
-        FailureCase{Fault::Status, 403, "Kunci Google AI tidak sah atau belum dibenarkan untuk Gemini API."},
-        FailureCase{Fault::Status, 429, "Kuota Google AI telah dicapai. Cuba lagi kemudian."},
-        FailureCase{Fault::Status, 404, "Google AI mengembalikan ralat HTTP 404."},
-        FailureCase{Fault::Status, 500, "Google AI mengembalikan ralat HTTP 500."},
-        FailureCase{Fault::Status, 503, "Google AI mengembalikan ralat HTTP 503."},
-        FailureCase{Fault::NeverAnswer, 0, "Google AI tidak dapat dihubungi: ..."},
-        FailureCase{Fault::SlowDrip, 0, "Google AI tidak dapat dihubungi: ..."},
-        FailureCase{Fault::Reset, 0, "Google AI tidak dapat dihubungi: ..."},
-        FailureCase{Fault::Malformed, 0, "Google AI tidak dapat dihubungi: jawapan bukan JSON yang sah"}),
-    orva::test::FaultName());
+INSTANTIATE_TEST_SUITE_P(EveryFault, GoogleAIFailure, testing::ValuesIn(orva::test::google_ai_failures()),
+                         orva::test::FaultName());
 
 TEST_F(GoogleAI, NoServerAndRedirectsFailWithoutCarryingTheKeyAnywhere) {
     std::string origin;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "orva/ollama/ollama_client.hpp"
-#include "orva/text/utf8.hpp"
+#include "tests/integration/ollama/ollama_failures.hpp"
 #include "tests/support/ollama_fake.hpp"
-#include "tests/support/piece_recorder.hpp"
+#include "tests/support/streamed_client.hpp"
 
 // The local model's reply streamed: the same return value as unstreamed, its text handed over
 // piece by piece as it arrives, and a stop that abandons the request at once.
@@ -16,6 +16,8 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 using orva::OllamaClient;
+using orva::test::error_in_time;
+using orva::test::error_of;
 using orva::test::FailureCase;
 using orva::test::Fault;
 using orva::test::OllamaFake;
@@ -24,7 +26,6 @@ using orva::test::StopLater;
 using orva::test::time_stopped;
 using Pieces = orva::test::PieceRecorder;
 using Reply = orva::test::LoopbackHttpServer::Reply;
-using Clock = std::chrono::steady_clock;
 
 const std::vector<orva::ChatMessage> MESSAGES{{"system", "Jawab ringkas."}, {"user", "Siapa pengasas Melaka?"}};
 
@@ -33,14 +34,11 @@ class OllamaStream : public testing::Test {
     OllamaFake fake;
     OllamaClient client{fake.origin(), "qwen2.5:3b"};
 
-    template <class Call> std::string error_of(Call call) {
-        try {
-            call();
-        } catch (const orva::RuntimeError &e) {
-            return e.what();
-        }
-        ADD_FAILURE() << "no RuntimeError";
-        return {};
+    // The chat streamed, with a time limit far beyond any check here.
+    orva::test::StreamedCall streamed() {
+        return [this](const orva::TextPieces &pieces, const orva::StopSignal *stop) {
+            return client.chat(MESSAGES, 120s, 256, pieces, stop);
+        };
     }
 };
 
@@ -90,13 +88,7 @@ TEST_P(OllamaStreamReply, IsTheUnstreamedReplyAndComesInPieces) {
     const auto streamed = client.chat(MESSAGES, 10s, 256, got.receiver(), &stop);
     EXPECT_EQ(streamed, whole);
     EXPECT_EQ(got.together(), streamed);
-    for (const auto &piece : got.pieces) {
-        EXPECT_FALSE(piece.empty());
-        EXPECT_TRUE(orva::text::is_valid_utf8(piece)) << piece;
-    }
-    if (row.pace.characters > 0 && row.reply.size() > 10) {
-        EXPECT_GT(got.pieces.size(), 2u);
-    }
+    orva::test::expect_pieces_fit_to_show(got, row.pace.characters > 0 && row.reply.size() > 10);
 
     // The same body, but for "stream".
     const auto seen = fake.requests();
@@ -114,15 +106,9 @@ TEST_F(OllamaStream, PiecesArriveLongBeforeTheReplyEnds) {
     const std::string text = "Kesultanan Melayu Melaka diasaskan sekitar tahun 1400 dan menjadi pelabuhan "
                              "dagang yang penting di Selat Melaka.";
     fake.chat_reply(text);
-    fake.pace({.first = 100ms, .characters = 4, .every = 30ms});
-    Pieces got;
-    const auto start = Clock::now();
-    EXPECT_EQ(client.chat(MESSAGES, 10s, 256, got.receiver()), text);
-    const auto end = Clock::now();
-    ASSERT_GT(got.pieces.size(), 10u);
-    EXPECT_LT(got.times.front() - start, 400ms);
-    EXPECT_GT(got.times.back() - got.times.front(), 600ms);
-    EXPECT_GT(end - got.times.front(), 600ms);
+    orva::test::expect_pieces_long_before_the_end(fake, text, [&](const auto &pieces, const auto *stop) {
+        return client.chat(MESSAGES, 10s, 256, pieces, stop);
+    });
 }
 
 TEST_F(OllamaStream, AStopAbandonsASlowReplyAtOnce) {
@@ -130,43 +116,11 @@ TEST_F(OllamaStream, AStopAbandonsASlowReplyAtOnce) {
     for (int i = 0; i < 40; ++i)
         text += "Ayat " + std::to_string(i) + " jawapan tempatan yang panjang. ";
     fake.chat_reply(text);
-    fake.pace({.first = 50ms, .characters = 3, .every = 100ms});
-    Pieces got;
-    orva::StopSignal stop;
-    {
-        StopLater later(stop, 2s);
-        const auto raised = time_stopped([&] { client.chat(MESSAGES, 120s, 256, got.receiver(), &stop); });
-        EXPECT_LT(raised - later.at, 100ms);
-        const auto hung_up = fake.wait_for_hang_up(0, 2s);
-        ASSERT_TRUE(hung_up);
-        EXPECT_LT(*hung_up - later.at, 200ms);
-    }
-    EXPECT_FALSE(got.pieces.empty());
-    EXPECT_TRUE(text.starts_with(got.together()));
+    orva::test::expect_a_stop_abandons_a_slow_stream(fake, text, streamed());
 }
 
 TEST_F(OllamaStream, AStopEndsTheWaitForAServerThatNeverAnswers) {
-    for (const bool headers : {false, true}) {
-        SCOPED_TRACE(headers ? "headers, then nothing" : "nothing");
-        if (headers) {
-            fake.behave();
-            fake.pace({.never = true});
-        } else {
-            fake.misbehave(Fault::NeverAnswer);
-        }
-        const auto before = fake.requests().size();
-        Pieces got;
-        orva::StopSignal stop;
-        StopLater later(stop, 300ms);
-        const auto raised = time_stopped([&] { client.chat(MESSAGES, 120s, 256, got.receiver(), &stop); });
-        EXPECT_LT(raised - later.at, 100ms);
-        EXPECT_TRUE(got.pieces.empty());
-        if (headers) {
-            const auto hung_up = fake.wait_for_hang_up(before, 2s);
-            ASSERT_TRUE(hung_up);
-            EXPECT_LT(*hung_up - later.at, 200ms);
-        }
-    }
+    orva::test::expect_a_stop_ends_the_wait_for_silence(fake, streamed());
 }
 
 // Without pieces, a stop still abandons the request.
@@ -182,11 +136,8 @@ TEST_F(OllamaStream, AStallIsTheUnstreamedTimeOut) {
     fake.chat_reply("Lewat.");
     fake.pace({.first = 60s});
     constexpr auto limit = 700ms;
-    std::string message;
     Pieces got;
-    EXPECT_LT(
-        orva::test::time_of([&] { message = error_of([&] { client.chat(MESSAGES, limit, 256, got.receiver()); }); }),
-        limit + orva::test::MARGIN);
+    const auto message = error_in_time([&] { client.chat(MESSAGES, limit, 256, got.receiver()); }, limit);
     EXPECT_TRUE(orva::test::message_matches(message, "Ollama tidak dapat dihubungi: Operation timed out..."));
     EXPECT_TRUE(got.pieces.empty());
 }
@@ -256,27 +207,13 @@ TEST_F(OllamaStream, AServerThatAnswersWholeIsStillRead) {
 class OllamaStreamFailure : public OllamaStream, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(OllamaStreamFailure, RaisesTheUnstreamedMessage) {
-    const auto &c = GetParam();
-    fake.misbehave(c.fault, c.status);
     constexpr auto limit = 700ms;
-    std::string message;
-    Pieces got;
-    orva::StopSignal stop;
-    EXPECT_LT(orva::test::time_of(
-                  [&] { message = error_of([&] { client.chat(MESSAGES, limit, 256, got.receiver(), &stop); }); }),
-              limit + orva::test::MARGIN);
-    EXPECT_TRUE(orva::test::message_matches(message, c.message));
+    orva::test::expect_streamed_failure(fake, GetParam(), limit, [&](const auto &pieces, const auto *stop) {
+        return client.chat(MESSAGES, limit, 256, pieces, stop);
+    });
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFault, OllamaStreamFailure,
-                         testing::Values(FailureCase{Fault::Status, 404, "Ollama HTTP 404"},
-                                         FailureCase{Fault::Status, 500, "Ollama HTTP 500"},
-                                         FailureCase{Fault::Status, 503, "Ollama HTTP 503"},
-                                         FailureCase{Fault::NeverAnswer, 0, "Ollama tidak dapat dihubungi: ..."},
-                                         FailureCase{Fault::SlowDrip, 0, "Ollama tidak dapat dihubungi: ..."},
-                                         FailureCase{Fault::Reset, 0, "Ollama tidak dapat dihubungi: ..."},
-                                         FailureCase{Fault::Malformed, 0,
-                                                     "Ollama tidak dapat dihubungi: jawapan bukan JSON yang sah"}),
+INSTANTIATE_TEST_SUITE_P(EveryFault, OllamaStreamFailure, testing::ValuesIn(orva::test::ollama_failures()),
                          orva::test::FaultName());
 
 } // namespace

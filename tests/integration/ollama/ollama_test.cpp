@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orva/ollama/ollama_client.hpp"
+#include "tests/integration/ollama/ollama_failures.hpp"
 #include "tests/support/ollama_fake.hpp"
 #include "tests/support/sandbox.hpp"
 #include "tests/support/stand_ins.hpp"
@@ -135,15 +136,7 @@ TEST_P(OllamaFailure, ChatRaisesAndProbesSayNo) {
     EXPECT_EQ(count_path(fake.requests(), "/api/generate"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFault, OllamaFailure,
-                         testing::Values(FailureCase{Fault::Status, 404, "Ollama HTTP 404"},
-                                         FailureCase{Fault::Status, 500, "Ollama HTTP 500"},
-                                         FailureCase{Fault::Status, 503, "Ollama HTTP 503"},
-                                         FailureCase{Fault::NeverAnswer, 0, "Ollama tidak dapat dihubungi: ..."},
-                                         FailureCase{Fault::SlowDrip, 0, "Ollama tidak dapat dihubungi: ..."},
-                                         FailureCase{Fault::Reset, 0, "Ollama tidak dapat dihubungi: ..."},
-                                         FailureCase{Fault::Malformed, 0,
-                                                     "Ollama tidak dapat dihubungi: jawapan bukan JSON yang sah"}),
+INSTANTIATE_TEST_SUITE_P(EveryFault, OllamaFailure, testing::ValuesIn(orva::test::ollama_failures()),
                          orva::test::FaultName());
 
 TEST_F(Ollama, OddBytesAndHugeRepliesAreStillRead) {

@@ -7,14 +7,15 @@
 
 #include <atomic>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/support/loopback_http.hpp"
+#include "tests/support/piece_recorder.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using orva::test::LoopbackHttpServer;
+using orva::test::StopLater;
 using Clock = std::chrono::steady_clock;
 using Reply = LoopbackHttpServer::Reply;
 
@@ -79,16 +80,9 @@ TEST(HttpStreaming, AStopAbandonsTheExchangeAndClosesItsConnectionAtOnce) {
     request.url = server.base_url() + "/slow";
     request.on_body = [&](std::string_view bytes) { received += bytes; };
     request.stop = &stop;
-    Clock::time_point stopped_at;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(500ms);
-        stopped_at = Clock::now();
-        stop.request();
-    });
+    const StopLater later(stop, 500ms);
     const auto response = orva::net::fetch(request);
-    const auto returned = Clock::now();
-    stopper.join();
-    EXPECT_LT(returned - stopped_at, 50ms);
+    EXPECT_LT(Clock::now() - later.at, 50ms);
     EXPECT_TRUE(response.stopped);
     EXPECT_FALSE(response.timed_out);
     EXPECT_FALSE(response.error.empty());
@@ -97,7 +91,7 @@ TEST(HttpStreaming, AStopAbandonsTheExchangeAndClosesItsConnectionAtOnce) {
     // The server notices at its next write, at most 100 ms on.
     const auto hung_up = server.wait_for_hang_up(0, 2s);
     ASSERT_TRUE(hung_up);
-    EXPECT_LT(*hung_up - stopped_at, 250ms);
+    EXPECT_LT(*hung_up - later.at, 250ms);
 }
 
 TEST(HttpStreaming, AStopEndsAWaitForAnAnswerThatNeverComes) {
@@ -107,16 +101,9 @@ TEST(HttpStreaming, AStopEndsAWaitForAnAnswerThatNeverComes) {
     orva::net::HttpRequest request;
     request.url = server.base_url() + "/never";
     request.stop = &stop;
-    Clock::time_point stopped_at;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(300ms);
-        stopped_at = Clock::now();
-        stop.request();
-    });
+    const StopLater later(stop, 300ms);
     const auto response = orva::net::fetch(request);
-    const auto returned = Clock::now();
-    stopper.join();
-    EXPECT_LT(returned - stopped_at, 50ms);
+    EXPECT_LT(Clock::now() - later.at, 50ms);
     EXPECT_TRUE(response.stopped);
 }
 
