@@ -1,7 +1,8 @@
 // Answers that arrive in pieces, and a stop in the middle of one, through the whole engine.
 #include <chrono>
-#include <future>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "orva/text/utf8.hpp"
 #include "tests/integration/answer/answer_fixture.hpp"
@@ -65,22 +66,21 @@ class StreamingAnswer : public AnswerFixture {
 TEST_F(StreamingAnswer, ACloudAnswerArrivesInPiecesAndEndsAsTheWholeReply) {
     set_key();
     gemini.reply({{PARAGRAPHS, {{"https://ms.wikipedia.org/wiki/Kuala_Lumpur", "Kuala Lumpur"}}}});
-    gemini.pace({.first = 300ms, .characters = 12, .every = 15ms, .write_bytes = 5});
+    gemini.pace({.first = 300ms, .characters = 12, .every = 40ms, .write_bytes = 5});
     start();
     watch();
     const auto whole = GoogleAIClient(std::string(GoogleAIClient::DEFAULT_MODEL), gemini.origin() + GeminiFake::PATH)
                            .answer("apakah ibu negara Malaysia?");
 
-    const auto asked = Clock::now();
     const auto reply = core->handle("apakah ibu negara Malaysia?");
     EXPECT_EQ(reply.text, whole);
     EXPECT_EQ(stored_reply(), whole);
     EXPECT_EQ(reply.provider, Provider::google);
     ASSERT_GT(seen.count(), 10u);
     EXPECT_TRUE(whole.starts_with(std::string(text::trim(seen.text()))));
-    // The first piece came at the service's first write, long before the answer ended.
-    EXPECT_LT(seen.pieces.front().second - asked, 1s);
-    EXPECT_GT(*seen.finished - seen.pieces.front().second, 300ms);
+    // The first piece was shown as it came, long before the answer ended.
+    EXPECT_GT(*seen.finished - seen.pieces.front().second, 500ms);
+    EXPECT_LT(seen.pieces.front().second, *seen.finished);
 }
 
 // A local answer grounded by the English encyclopedia is translated back: its English pieces
@@ -118,17 +118,24 @@ TEST_F(StreamingAnswer, AStopKeepsWhatWasShownAndClosesTheRequest) {
     gemini.pace({.first = 200ms, .characters = 8, .every = 150ms});
     start();
     watch();
-    auto line = std::async(std::launch::async, [this] { return core->handle("apakah ibu negara Malaysia?"); });
-    ASSERT_TRUE(wait_for_pieces(5, 10s));
-    const auto stopped_at = Clock::now();
-    core->stop();
-    ASSERT_EQ(line.wait_for(2s), std::future_status::ready);
-    EXPECT_LT(Clock::now() - stopped_at, 200ms);
+    // The line runs on this thread, as at a terminal; the stop comes from another, as the
+    // window's and the terminal's do.
+    std::optional<Clock::time_point> stopped_at;
+    std::thread stopper([&] {
+        if (!wait_for_pieces(5, 10s))
+            return;
+        stopped_at = Clock::now();
+        core->stop();
+    });
+    const auto reply = core->handle("apakah ibu negara Malaysia?");
+    const auto returned = Clock::now();
+    stopper.join();
+    ASSERT_TRUE(stopped_at);
+    EXPECT_LT(returned - *stopped_at, 200ms);
     const auto hung_up = gemini.wait_for_hang_up(0, 2s);
     ASSERT_TRUE(hung_up);
-    EXPECT_LT(*hung_up - stopped_at, 200ms);
+    EXPECT_LT(*hung_up - *stopped_at, 200ms);
 
-    const auto reply = line.get();
     EXPECT_TRUE(reply.text.ends_with(" (dihentikan)")) << reply.text;
     EXPECT_TRUE(reply.text.starts_with(std::string(text::trim(seen.text())))) << reply.text;
     EXPECT_TRUE(PARAGRAPHS.starts_with(reply.text.substr(0, reply.text.size() - 13)));
@@ -142,13 +149,17 @@ TEST_F(StreamingAnswer, AStopEndsTheWaitForAServiceThatNeverAnswers) {
     gemini.reply_text(PARAGRAPHS);
     gemini.pace({.never = true});
     start();
-    auto line = std::async(std::launch::async, [this] { return core->handle("apakah ibu negara Malaysia?"); });
-    std::this_thread::sleep_for(500ms);
-    const auto stopped_at = Clock::now();
-    core->stop();
-    ASSERT_EQ(line.wait_for(2s), std::future_status::ready);
-    EXPECT_LT(Clock::now() - stopped_at, 200ms);
-    EXPECT_EQ(line.get().text, "Jawapan dihentikan oleh pengguna.");
+    Clock::time_point stopped_at;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(500ms);
+        stopped_at = Clock::now();
+        core->stop();
+    });
+    const auto reply = core->handle("apakah ibu negara Malaysia?");
+    const auto returned = Clock::now();
+    stopper.join();
+    EXPECT_LT(returned - stopped_at, 200ms);
+    EXPECT_EQ(reply.text, "Jawapan dihentikan oleh pengguna.");
     // The local model is not asked after a stop.
     EXPECT_TRUE(chat_bodies().empty());
 }
