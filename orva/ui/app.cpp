@@ -29,6 +29,7 @@
 #include "orva/ui/command_entry.hpp"
 #include "orva/ui/orb.hpp"
 #include "orva/ui/piece_bridge.hpp"
+#include "orva/ui/qt_text.hpp"
 #include "orva/ui/texts.hpp"
 #include "orva/ui/theme.hpp"
 #include "orva/ui/window_size.hpp"
@@ -103,10 +104,6 @@ AppParts with_defaults(AppParts parts) {
     if (!parts.ai_provider)
         parts.ai_provider = [](Assistant &core) { return core.ai_provider(); };
     return parts;
-}
-
-QString qstring(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace

@@ -14,14 +14,11 @@
 #include "orva/ui/chat_log.hpp"
 #include "orva/ui/command_entry.hpp"
 #include "orva/ui/piece_bridge.hpp"
+#include "orva/ui/qt_text.hpp"
 #include "orva/ui/texts.hpp"
 
 namespace orva {
 namespace {
-
-QString qstring(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool is_stop_word(const QString &line) {
     const QString word = line.trimmed();
