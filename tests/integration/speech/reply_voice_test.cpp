@@ -243,12 +243,14 @@ TEST_F(ReplyVoice, StopAndMuteSilenceAtOnceAndLaterRepliesSpeak) {
     };
     for (const auto &c : cases) {
         start_speaking(*speech);
-        const auto requests_before = server.connections().size();
         const auto spoken_before = voice->spoken().size();
         const auto took = time_to_silence(c.silence);
         std::cout << "figure: " << c.what << " to silence: " << took << " ms\n";
         // The voice allows 100 ms; the rest is room for a machine busy with other builds.
         EXPECT_LT(took, 1000) << c.what;
+        // A fetch ahead begun before the silence may reach the server just after it.
+        std::this_thread::sleep_for(200ms);
+        const auto requests_before = server.connections().size();
         speech->add_text("Ayat kelima. Ayat ");
         speech->finish_reply("Ayat kelima. Ayat keenam.");
         if (c.reply_goes_on) {
