@@ -9,6 +9,7 @@
 #include <iostream>
 #include <optional>
 
+#include "orva/platform/console.hpp"
 #include "orva/platform/environment.hpp"
 #include "orva/setup/command_line.hpp"
 #include "orva/ui/app.hpp"
@@ -47,6 +48,7 @@ class FirstFrame : public QObject {
 int main(int argc, char **argv) {
     // Read before Qt starts, so that --help and --version need no display and a wrong option
     // touches nothing.
+    orva::platform::write_to_parent_console();
     orva::ProgramOptions folders;
     const orva::CommandLine line{"orva", "[--project-root FOLDER] [--data-root FOLDER]", orva::folder_options(folders)};
     if (const auto ended =

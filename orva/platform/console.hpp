@@ -9,6 +9,11 @@ namespace orva::platform {
 // page, which would garble every non-ASCII reply.
 void use_utf8_console();
 
+// A program with no console of its own (the window, on Windows) writes its standard output and
+// error to the console it was started from, when there is one and they go nowhere else, so that
+// `orva --help` typed at a prompt is seen. Elsewhere the streams are already there.
+void write_to_parent_console();
+
 // One line typed at the console, in UTF-8 and without its line end; nothing at the end of the
 // input. A Windows console hands over UTF-16, which stays whole whatever its code page; where
 // standard input is not a console, it is read as bytes.

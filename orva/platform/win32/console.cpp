@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <iostream>
 
 #include "orva/platform/win32/wide.hpp"
@@ -11,6 +12,23 @@ namespace orva::platform {
 void use_utf8_console() {
     SetConsoleOutputCP(CP_UTF8);
     SetConsoleCP(CP_UTF8);
+}
+
+void write_to_parent_console() {
+    const auto nowhere = [](DWORD which) {
+        const HANDLE handle = GetStdHandle(which);
+        return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+    };
+    // Streams handed over by the starter (a pipe, a file) are kept.
+    const bool out = nowhere(STD_OUTPUT_HANDLE), err = nowhere(STD_ERROR_HANDLE);
+    if ((!out && !err) || !AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    std::FILE *reopened = nullptr;
+    if (out && freopen_s(&reopened, "CONOUT$", "w", stdout) == 0)
+        std::cout.clear();
+    if (err && freopen_s(&reopened, "CONOUT$", "w", stderr) == 0)
+        std::cerr.clear();
+    use_utf8_console();
 }
 
 std::optional<std::string> read_console_line() {

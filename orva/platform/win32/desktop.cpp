@@ -87,9 +87,17 @@ Outcome show_in_folder(const std::filesystem::path &path) {
 // The Start menu's list (Get-StartApps) through the shipped script, one "Name<TAB>AppID" line
 // each, in UTF-8.
 std::optional<std::vector<DesktopApp>> list_desktop_apps() {
-    const auto script = executable_path().parent_path() / L"scripts" / L"list_start_apps.ps1";
-    const auto project_script = std::filesystem::path(L"scripts") / L"list_start_apps.ps1";
-    const auto &chosen = GetFileAttributesW(script.c_str()) != INVALID_FILE_ATTRIBUTES ? script : project_script;
+    // Installed, the script is in share\orva\scripts beside bin; from a build, in the checkout's
+    // scripts folder, the working folder of a run from the checkout.
+    const auto installed = executable_path().parent_path().parent_path() / L"share" / L"orva" / L"scripts";
+    const auto name = std::filesystem::path(L"list_start_apps.ps1");
+    std::filesystem::path chosen = std::filesystem::path(L"scripts") / name;
+    for (const auto &folder : {installed, executable_path().parent_path() / L"scripts"}) {
+        if (GetFileAttributesW((folder / name).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            chosen = folder / name;
+            break;
+        }
+    }
     const auto result = run({powershell_program(), "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
                              "-File", win32::path_utf8(chosen)},
                             std::chrono::seconds(12));
