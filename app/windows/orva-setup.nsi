@@ -9,7 +9,8 @@
 ;   ICON     the program's icon
 ;   OUTFILE  where the installer is written
 
-Unicode true
+; A 64-bit installer for a 64-bit program: it runs where the program runs, wine64 included.
+Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 
