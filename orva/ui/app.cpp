@@ -298,7 +298,7 @@ int ORVAApp::run() {
 void ORVAApp::_check_ai() {
     auto start = [core = core, queue = result_queue, warm = parts_.warm_ai] {
         try {
-            queue->put(ResultKind::ai_status, warm(*core));
+            queue->put(ResultKind::ai_warmed, warm(*core));
         } catch (...) {
             // The badge keeps "CHECKING AI" until the first reply brings a key.
         }
@@ -320,7 +320,13 @@ void ORVAApp::_poll_queue() {
             _show_failure(event->value);
             break;
         case ResultKind::ai_status:
+            provider_reported_ = true;
             set_badge(event->value);
+            break;
+        case ResultKind::ai_warmed:
+            // A check slower than the first reply would bring back what that reply changed.
+            if (!provider_reported_)
+                set_badge(event->value);
             break;
         }
     }

@@ -213,6 +213,8 @@ class ORVAApp {
     void add_shortcuts();
 
     AppParts parts_;
+    // Whether a reply has reported the provider, which then outranks the start-up check's.
+    bool provider_reported_ = false;
     WorkerThreads workers_;
     RunningLine line_;
     std::shared_ptr<PieceBridge> pieces_;

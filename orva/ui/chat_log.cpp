@@ -244,6 +244,9 @@ std::optional<LinkRequest> link_request(const QUrl &target) {
 
 ChatLog::ChatLog(QWidget *parent) : QTextEdit(parent) {
     document()->setDocumentMargin(0);
+    // Only the program writes the log: an undo history would keep every message, and every
+    // redraw of a reply being written, a second time, growing for as long as the window is open.
+    document()->setUndoRedoEnabled(false);
     setViewportMargins(16, 12, 16, 12);
     open_link = [](const LinkRequest &request) {
         const auto target = request.target.toStdString();

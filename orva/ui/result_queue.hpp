@@ -10,8 +10,9 @@
 
 namespace orva {
 
-// What a worker hands back to the window thread.
-enum class ResultKind { response, error, ai_status };
+// What a worker hands back to the window thread. `ai_status` is the provider after a reply;
+// `ai_warmed` the start-up check's, which is stale once a reply has reported one.
+enum class ResultKind { response, error, ai_status, ai_warmed };
 
 struct ResultEvent {
     ResultKind kind;

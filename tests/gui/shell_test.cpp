@@ -215,6 +215,17 @@ TEST_F(WindowTest, EventsOfOnePollAreHandledInArrivalOrder) {
     EXPECT_FALSE(app->result_queue->take());
 }
 
+TEST_F(WindowTest, AStartUpCheckThatEndsAfterAReplyDoesNotOverwriteItsProvider) {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return app->ai_badge->text() == "  COMMAND MODE  "; }, 5000));
+    // The check said the cloud was ready, but the first reply fell back to the local model
+    // before the check's word arrived.
+    app->result_queue->put(ResultKind::response, "Jawapan tempatan.");
+    app->result_queue->put(ResultKind::ai_status, "ollama_fallback");
+    app->result_queue->put(ResultKind::ai_warmed, "google");
+    app->_poll_queue();
+    EXPECT_EQ(app->ai_badge->text(), QString::fromUtf8("  GOOGLE LIMIT \u2022 AI LOCAL  "));
+}
+
 TEST_F(WindowTest, TheBadgeShowsEachProviderKey) {
     struct Case {
         const char *key;
