@@ -6,7 +6,6 @@
 //   soak [LINES] [--show]    (default 10000; ORVA_CLI_PATH names the program; --show prints each
 //                            line and its reply, to see that the mix does what it should)
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "orva/platform/process.hpp"
 #include "tests/support/fake_service.hpp"
 #include "tests/support/gemini_fake.hpp"
 #include "tests/support/ollama_fake.hpp"
@@ -219,21 +219,7 @@ std::string query_text(const std::filesystem::path &db_path, const std::string &
 
 // What `args` printed, without its last line end.
 std::string output_of(const std::vector<std::string> &args) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const pid_t pid = spawn(args, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    wait_status(pid);
+    std::string text = orva::platform::run(args, std::chrono::seconds(30)).out;
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     return text;
@@ -243,8 +229,8 @@ std::string output_of(const std::vector<std::string> &args) {
 // holds the focus from the start), its reply awaited in the store.
 class Window : public FrontEnd {
   public:
-    Window(const std::vector<std::string> &args, std::filesystem::path store) : store_(std::move(store)) {
-        pid_ = spawn(args);
+    Window(const std::vector<std::string> &args, std::filesystem::path store)
+        : store_(std::move(store)), program_(start(args)) {
         for (int tries = 0; tries < 300 && window_.empty(); ++tries) {
             window_ = output_of({XDOTOOL, "search", "--name", "^ORVA AI"});
             if (window_.empty())
@@ -255,13 +241,6 @@ class Window : public FrontEnd {
         window_ = window_.substr(0, window_.find('\n'));
         output_of({XDOTOOL, "windowfocus", "--sync", window_});
     }
-    ~Window() override {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            wait_status(pid_);
-        }
-    }
-
     std::string ask(const std::string &line) override {
         const std::string answered = std::to_string(++sent_);
         output_of({XDOTOOL, "type", "--delay", "0", "--", line});
@@ -275,19 +254,27 @@ class Window : public FrontEnd {
         return query_text(store_, "SELECT content FROM messages WHERE role = 'assistant' ORDER BY id DESC LIMIT 1");
     }
 
-    std::pair<long, long> memory() const override { return memory_of(pid_); }
+    std::pair<long, long> memory() const override { return memory_of(program_.pid()); }
 
     int finish() override {
         output_of({XDOTOOL, "key", "ctrl+q"});
-        const int status = wait_status(pid_);
-        pid_ = -1;
-        return status;
+        const auto ended = program_.wait(std::chrono::seconds(30));
+        return ended.timed_out ? -1 : ended.exit_code;
     }
 
   private:
     static constexpr const char *XDOTOOL = "/usr/bin/xdotool";
+
+    // A window still open when the run ends is closed with the Process.
+    static orva::platform::Process start(const std::vector<std::string> &args) {
+        auto started = orva::platform::Process::start(args, {.capture = false});
+        if (!started)
+            throw std::runtime_error("cannot start " + args[0]);
+        return std::move(*started);
+    }
+
     std::filesystem::path store_;
-    pid_t pid_ = -1;
+    orva::platform::Process program_;
     std::string window_;
     long sent_ = 0;
 };
